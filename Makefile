@@ -1,0 +1,51 @@
+# The README's two commands, `make run` and `make test`, prepare a fresh Debian 12
+# machine by themselves: dependencies, build, test media. Other targets help development.
+
+JOBS      ?= $(shell nproc)
+CTEST_JOBS ?= $(JOBS)
+DEPS       = scripts/install-deps.sh
+FUZZ_SECONDS ?= 300
+
+.PHONY: run test build build-test bench fuzz deps clean
+
+deps:
+	@$(DEPS)
+
+# Release build into build/, then start the program (or, until it exists, report what was built).
+run: deps build
+	@if [ -x build/bin/VigiluxWX ]; then \
+	  exec build/bin/VigiluxWX; \
+	else \
+	  echo "Built (build/):"; \
+	  find build/bin build/lib -maxdepth 2 -type f \( -perm -u+x -o -name '*.a' -o -name '*.so' \) \
+	    -printf '  %P\n' | sort; \
+	  echo "The VigiluxWX program is not part of this tree yet."; \
+	fi
+
+build:
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_BENCH=ON
+	cmake --build build -j $(JOBS)
+
+# Sanitizer build into build-test/, then every test.
+test: deps build-test
+	scripts/fetch-media.sh
+	cd build-test && ctest --output-on-failure -j $(CTEST_JOBS)
+
+build-test:
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_SANITIZE=ON
+	cmake --build build-test -j $(JOBS)
+
+# Speed goals: every benchmark binary, in the Release build.
+bench: deps build
+	@set -e; for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+
+# Real fuzzing runs with clang's libFuzzer, FUZZ_SECONDS per target.
+fuzz: deps
+	scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVIGILUX_FUZZ=ON -DVIGILUX_BUILD_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/run-fuzzers.sh build-fuzz/bin $(FUZZ_SECONDS) $(FUZZ_TARGET)
+
+clean:
+	rm -rf build build-test build-fuzz
