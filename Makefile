@@ -23,7 +23,7 @@ run: deps build
 	fi
 
 build:
-	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_BENCH=ON
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_BENCH=ON -DVIGILUX_BUILD_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
 # Sanitizer build into build-test/, then every test.
