@@ -2,8 +2,10 @@
 // bit-reversal table.
 #include "core/YCore.h"
 
+#include "core/YCpuInfo.h"
 #include "core/YErrors.h"
 #include "core/YLibraryInfoInternal.h"
+#include "core/YStopwatch.h"
 
 #include <array>
 
@@ -32,6 +34,8 @@ extern "C" {
 void YCoreStartup(void)
 {
     YErrorStartup(); // without a slot the process simply keeps no error records
+    YCpuInfoDetect();
+    YStopwatchInitialize();
 }
 
 void YCoreShutdown(void)

@@ -11,6 +11,8 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # time-zone database: local-time conversions and their tests
+  tzdata
   # media fetching
   ca-certificates curl
 )
