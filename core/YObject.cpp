@@ -4,6 +4,7 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "core/YObjectInternal.h"
+#include "core/YParameters.h"
 #include "core/YStrings.h"
 
 #include <cwchar>
@@ -67,6 +68,10 @@ void YObjectFree(HYObject hObject)
 
 void YObjectFreeInstance(HYObject hObject)
 {
+    if (hObject == nullptr) return;
+    const YParameterBlock* block = hObject->type->parameterBlock;
+    if (block != nullptr && block->root != nullptr)
+        YParametersFreeStrings(block->root, reinterpret_cast<YByte*>(hObject) - hObject->type->headerOffset);
     YMemFree(hObject);
 }
 
