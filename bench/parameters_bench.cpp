@@ -51,14 +51,7 @@ YResult accept(HYObject) { return Y_OK; }
 YResult acceptSet(HYObject, YInt32, YParameterId) { return Y_OK; }
 YResult acceptCopy(HYObject, HYObject) { return Y_OK; }
 
-constexpr YParameterBlock kBlock = {.root = &kRoot,
-                                    .reset = accept,
-                                    .beforeSet = acceptSet,
-                                    .getPartA = nullptr,
-                                    .getPartW = nullptr,
-                                    .setPartA = nullptr,
-                                    .setPartW = nullptr,
-                                    .beforeCopy = acceptCopy};
+constexpr YParameterBlock kBlock = y::parameterBlock(&kRoot, accept, acceptSet, acceptCopy);
 
 void freeEngine(HYObject hObject) { YObjectFreeInstance(hObject); }
 

@@ -22,7 +22,9 @@
 //         Y_PARAMETER_GROUP(Extractor, face, 10100, L"Face", kFaceMembers),
 //         Y_PARAMETER(Extractor, name, ypvtString, 10001, L"Name"));
 //     constexpr YParameterDescriptor kRoot = y::parameterRoot(kRootMembers);
-//     constexpr YParameterBlock kBlock = {.root = &kRoot, .reset = ..., .beforeSet = ..., .beforeCopy = ...};
+//     constexpr YParameterBlock kBlock = y::parameterBlock(&kRoot, resetExtractor, checkSet, copyExtractor);
+//
+// (A type with parts writes its YParameterBlock out in full, with its part hooks.)
 //
 // Members of the root live in the instance (offsets from its start); members of a group
 // in the group's structure. Static parameters name a variable of static storage instead
@@ -203,26 +205,20 @@ public:
 
     constexpr ParameterSpec readOnly() const
     {
-        ParameterSpec spec = *this;
-        spec.descriptor.isReadOnly = Y_TRUE;
-        return spec;
+        return with([](ParameterSpec& spec) { spec.descriptor.isReadOnly = Y_TRUE; });
     }
 
     // Bounds point to constants of the parameter's type.
     constexpr ParameterSpec minimum(const Value* value) const
     {
         static_assert(!isString, "string parameters have no bounds");
-        ParameterSpec spec = *this;
-        spec.descriptor.minValue = value;
-        return spec;
+        return with([value](ParameterSpec& spec) { spec.descriptor.minValue = value; });
     }
 
     constexpr ParameterSpec maximum(const Value* value) const
     {
         static_assert(!isString, "string parameters have no bounds");
-        ParameterSpec spec = *this;
-        spec.descriptor.maxValue = value;
-        return spec;
+        return with([value](ParameterSpec& spec) { spec.descriptor.maxValue = value; });
     }
 
     constexpr ParameterSpec range(const Value* min, const Value* max) const { return minimum(min).maximum(max); }
@@ -234,28 +230,35 @@ public:
         static_assert(!isArray && !isString, "standard values are for single numbers, booleans and characters");
         static_assert(std::is_same_v<std::remove_cv_t<decltype(Table[0].value)>, Value>,
                       "standard values have the parameter's type");
-        ParameterSpec spec = *this;
-        spec.descriptor.getStdValueProc = &standardValuesOf<Table>;
-        return spec;
+        return with([](ParameterSpec& spec) { spec.descriptor.getStdValueProc = &standardValuesOf<Table>; });
     }
 
     template <auto Procedure>
     constexpr ParameterSpec getter() const
     {
         checkProcedure<Procedure, GetArgument>();
-        ParameterSpec spec = *this;
-        spec.descriptor.getProc = &parameterDetail::callGetter<Procedure>;
-        spec.hasGetter = true;
-        return spec;
+        return with([](ParameterSpec& spec) {
+            spec.descriptor.getProc = &parameterDetail::callGetter<Procedure>;
+            spec.hasGetter = true;
+        });
     }
 
     template <auto Procedure>
     constexpr ParameterSpec setter() const
     {
         checkProcedure<Procedure, SetArgument>();
+        return with([](ParameterSpec& spec) {
+            spec.descriptor.setProc = &parameterDetail::callSetter<Procedure>;
+            spec.hasSetter = true;
+        });
+    }
+
+private:
+    template <typename Change>
+    constexpr ParameterSpec with(Change change) const
+    {
         ParameterSpec spec = *this;
-        spec.descriptor.setProc = &parameterDetail::callSetter<Procedure>;
-        spec.hasSetter = true;
+        change(spec);
         return spec;
     }
 };
@@ -341,6 +344,20 @@ template <typename Members>
 consteval YParameterDescriptor parameterRoot(const Members& members)
 {
     return parameterGroup<void, typename Members::EnclosingType>(0, nullptr, 0, members).descriptor;
+}
+
+// The parameter block of a type without parts.
+constexpr YParameterBlock parameterBlock(const YParameterDescriptor* root, YParametersResetProc reset,
+                                         YParameterBeforeSetProc beforeSet, YParametersBeforeCopyProc beforeCopy)
+{
+    return YParameterBlock{.root = root,
+                           .reset = reset,
+                           .beforeSet = beforeSet,
+                           .getPartA = nullptr,
+                           .getPartW = nullptr,
+                           .setPartA = nullptr,
+                           .setPartW = nullptr,
+                           .beforeCopy = beforeCopy};
 }
 
 } // namespace y

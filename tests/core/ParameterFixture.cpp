@@ -197,14 +197,7 @@ YResult acceptAll(HYObject) { return Y_OK; }
 YResult acceptSet(HYObject, YInt32, YParameterId) { return Y_OK; }
 YResult acceptCopy(HYObject, HYObject) { return Y_OK; }
 
-constexpr YParameterBlock kPlainBlock = {.root = &kPlainRoot,
-                                         .reset = acceptAll,
-                                         .beforeSet = acceptSet,
-                                         .getPartA = nullptr,
-                                         .getPartW = nullptr,
-                                         .setPartA = nullptr,
-                                         .setPartW = nullptr,
-                                         .beforeCopy = acceptCopy};
+constexpr YParameterBlock kPlainBlock = y::parameterBlock(&kPlainRoot, acceptAll, acceptSet, acceptCopy);
 
 void freeInstance(HYObject hObject) { YObjectFreeInstance(hObject); }
 

@@ -10,6 +10,13 @@
 
 #include "core/YParameters.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 struct TestLimits {
     YDouble threshold; // 211, 0 to 100
     YWChar* label;     // 212
@@ -88,6 +95,28 @@ TestSettings* settingsOf(HYObject object);
 constexpr YParameterId id(YUInt32 number, YUInt32 code = ypcValue, YUInt32 index = 0)
 {
     return Y_PARAMETER_ID(number, index, code);
+}
+
+template <typename T>
+std::vector<YByte> bytesOf(const T& value)
+{
+    std::vector<YByte> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+
+// A text parameter read by the text-out rule: measured, then filled; wide or UTF-8.
+template <typename Char>
+std::basic_string<Char> readText(HYObject object, YParameterId parameterId)
+{
+    auto get = std::is_same_v<Char, char> ? YObjectGetParameterA : YObjectGetParameterW;
+    YResult length = get(object, parameterId, nullptr);
+    EXPECT_GE(length, 0);
+    if (length < 0) return {};
+    std::basic_string<Char> text(static_cast<size_t>(length) + 1, Char('?'));
+    EXPECT_EQ(get(object, parameterId, text.data()), length);
+    text.resize(static_cast<size_t>(length));
+    return text;
 }
 
 } // namespace fixture

@@ -13,15 +13,7 @@ namespace {
 
 const YParameterDescriptor* rootOf(HYType type) { return type->parameterBlock->root; }
 
-std::wstring readText(HYObject object, YUInt16 number)
-{
-    YResult length = YObjectGetParameterW(object, id(number), nullptr);
-    EXPECT_GE(length, 0);
-    std::wstring text(static_cast<size_t>(length) + 1, L'?');
-    EXPECT_EQ(YObjectGetParameterW(object, id(number), text.data()), length);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
+std::wstring readText(HYObject object, YUInt16 number) { return fixture::readText<wchar_t>(object, id(number)); }
 
 } // namespace
 

@@ -9,19 +9,7 @@
 using fixture::id;
 using fixture::settingsOf;
 
-namespace {
-
-std::string readUtf8(HYObject object, YParameterId parameterId)
-{
-    YResult length = YObjectGetParameterA(object, parameterId, nullptr);
-    EXPECT_GE(length, 0);
-    std::string text(static_cast<size_t>(length) + 1, '?');
-    EXPECT_EQ(YObjectGetParameterA(object, parameterId, text.data()), length);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-} // namespace
+std::string readUtf8(HYObject object, YParameterId parameterId) { return fixture::readText<char>(object, parameterId); }
 
 TEST(YParameterNarrow, TextsAreUtf8)
 {

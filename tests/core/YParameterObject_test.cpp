@@ -11,18 +11,11 @@
 #include <limits>
 #include <vector>
 
+using fixture::bytesOf;
 using fixture::id;
 using fixture::settingsOf;
 
 namespace {
-
-template <typename T>
-std::vector<YByte> bytesOf(const T& value)
-{
-    std::vector<YByte> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-    return bytes;
-}
 
 struct Objects {
     HYObject settings = fixture::create(TestSettingsTypeDescriptor());

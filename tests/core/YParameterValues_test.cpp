@@ -1,5 +1,6 @@
 #include "core/YParameters.h"
 
+#include "ParameterFixture.h"
 #include "core/YCheck.h"
 #include "core/YParametersInternal.h"
 #include "support/error_assertions.h"
@@ -10,15 +11,9 @@
 #include <limits>
 #include <vector>
 
-namespace {
+using fixture::bytesOf;
 
-template <typename T>
-std::vector<YByte> bytesOf(const T& value)
-{
-    std::vector<YByte> bytes(sizeof(T));
-    std::memcpy(bytes.data(), &value, sizeof(T));
-    return bytes;
-}
+namespace {
 
 constexpr y::StandardValue<YInt32> kSizes[] = {{0, L"Small"}, {64, L"Medium"}, {128, L"Large"}};
 
