@@ -10,7 +10,6 @@ namespace {
 
 using namespace y::parameters;
 
-
 YResult raiseParameter(const YWChar* message) { return y::raise(Y_ERROR_PARAMETER, message); }
 YResult codeNotSupported() { return raiseParameter(L"Parameter code not supported for the specified parameter"); }
 YResult indexOutOfRange() { return raiseParameter(L"Parameter index is out of range for the specified parameter"); }

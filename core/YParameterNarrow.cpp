@@ -12,7 +12,6 @@ namespace {
 
 using namespace y::parameters;
 
-
 // The requests that read a value of the parameter's own type.
 bool readsValue(YInt32 code)
 {

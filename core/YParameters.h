@@ -13,7 +13,9 @@
  * for the length) and set from the text itself (pValue is the text; NULL stores the
  * empty text). A string array passes an array of arrayLength text pointers: buffers in
  * a get (a NULL entry receives the text's length, as an integer in the pointer slot),
- * texts in a set. Narrow (A) forms take and give UTF-8.
+ * texts in a set. Narrow (A) forms take and give UTF-8; a character reads as its UTF-8
+ * bytes without a terminator (up to 4 per character) and is set from one byte per
+ * character.
  *
  * Declaring the parameters of a type: see core/YParametersInternal.h. */
 #ifndef VIGILUX_CORE_YPARAMETERS_H

@@ -24,7 +24,8 @@
 //     constexpr YParameterDescriptor kRoot = y::parameterRoot(kRootMembers);
 //     constexpr YParameterBlock kBlock = y::parameterBlock(&kRoot, resetExtractor, checkSet, copyExtractor);
 //
-// (A type with parts writes its YParameterBlock out in full, with its part hooks.)
+// &kBlock is the last argument of Y_DEFINE_TYPE. (A type with parts writes its
+// YParameterBlock out in full, with its part hooks.)
 //
 // Members of the root live in the instance (offsets from its start); members of a group
 // in the group's structure. Static parameters name a variable of static storage instead
