@@ -1,0 +1,81 @@
+// Replaces the heap entry points of the test binary with counting ones. The binary's
+// own definitions come first in symbol lookup, so every library and the C++ run-time
+// reach them; they hand each call on to AddressSanitizer's allocator when it is linked
+// in (its entry points are found through weak references) and to the C library's
+// otherwise. free is left alone: it reaches the same allocator that served the block.
+#include "support/counting_allocator.h"
+
+#include <cstdlib>
+#include <new>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __interceptor_malloc(size_t size) __attribute__((weak));
+void* __interceptor_calloc(size_t count, size_t size) __attribute__((weak));
+void* __interceptor_realloc(void* block, size_t size) __attribute__((weak));
+}
+
+namespace {
+
+// Per thread, no constructor: safe to touch from inside malloc at any time.
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t allocationCount = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int activeCounters = 0;
+
+inline void noteAllocation()
+{
+    if (activeCounters > 0) ++allocationCount;
+}
+
+} // namespace
+
+extern "C" {
+
+void* malloc(size_t size)
+{
+    noteAllocation();
+    return __interceptor_malloc != nullptr ? __interceptor_malloc(size) : __libc_malloc(size);
+}
+
+void* calloc(size_t count, size_t size)
+{
+    noteAllocation();
+    return __interceptor_calloc != nullptr ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
+}
+
+void* realloc(void* block, size_t size)
+{
+    noteAllocation();
+    return __interceptor_realloc != nullptr ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
+}
+
+} // extern "C"
+
+// The plain forms of new and delete go through malloc and free, so that they are
+// counted and their blocks are freed by the allocator that made them.
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace ytest {
+
+AllocationCounter::AllocationCounter() : start_(allocationCount) { ++activeCounters; }
+
+AllocationCounter::~AllocationCounter() { --activeCounters; }
+
+std::size_t AllocationCounter::count() const { return allocationCount - start_; }
+
+} // namespace ytest

@@ -1,0 +1,32 @@
+// Counting the heap allocations of a stretch of code, to show that it allocates nothing.
+//
+// Link the object library vigilux_test_counting_allocator into the test binary: it
+// replaces malloc, calloc, realloc and the plain forms of operator new and delete for
+// the whole binary and passes them on to the C library (or, in a sanitizer build, to
+// AddressSanitizer's allocator), counting the calls made while a counter is alive.
+//
+//     ytest::AllocationCounter allocations;
+//     convertRows();
+//     EXPECT_EQ(allocations.count(), 0u);
+#pragma once
+
+#include <cstddef>
+
+namespace ytest {
+
+// Counts the allocations made by the calling thread from construction on; nested
+// counters see their own stretch and leave the outer one counting.
+class AllocationCounter {
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    std::size_t count() const;
+
+private:
+    std::size_t start_;
+};
+
+} // namespace ytest
