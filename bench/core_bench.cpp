@@ -1,17 +1,10 @@
 // Costs of the calls that run on every public entry and every list append.
-#include "core/YCore.h"
 #include "core/YErrors.h"
 #include "core/YList.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct CoreStartup {
-    CoreStartup() { YCoreStartup(); }
-    ~CoreStartup() { YCoreShutdown(); }
-};
-const CoreStartup startup;
 
 void errorClearWithoutRecord(benchmark::State& state)
 {

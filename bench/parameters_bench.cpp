@@ -1,7 +1,6 @@
 // Cost of reading and writing a parameter by id. Every call searches the type's tree
 // from the root, so the last parameter of the largest tree is the worst case: here a
 // tree of 161 descriptors (the root, 10 groups of 15 int32 members each).
-#include "core/YCore.h"
 #include "core/YObjectInternal.h"
 #include "core/YParameters.h"
 #include "core/YParametersInternal.h"
@@ -61,12 +60,6 @@ extern "C" HYType BenchEngineTypeDescriptor(void);
 Y_DEFINE_TYPE(BenchEngine, YObjectTypeDescriptor, Y_FALSE, Engine, freeEngine, 0, nullptr, &kBlock)
 
 namespace {
-
-struct CoreStartup {
-    CoreStartup() { YCoreStartup(); }
-    ~CoreStartup() { YCoreShutdown(); }
-};
-const CoreStartup startup;
 
 struct BenchObject {
     HYObject handle = nullptr;

@@ -2,7 +2,6 @@
 // one conversion through the generic path (24-bit RGB to 16-bit gray over normalised
 // rows), each beside a plain loop doing the same arithmetic, so that the cost of the
 // engine itself (set-up per frame, a call per row) shows.
-#include "core/YCore.h"
 #include "images/YPixelConverter.h"
 
 #include <benchmark/benchmark.h>
@@ -13,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct CoreStartup {
-    CoreStartup() { YCoreStartup(); }
-    ~CoreStartup() { YCoreShutdown(); }
-};
-const CoreStartup startup;
 
 struct Frame {
     YUInt32 width, height;
