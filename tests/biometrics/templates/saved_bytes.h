@@ -1,0 +1,92 @@
+// Saved face records and templates built byte by byte for the tests, independently
+// of the library's writers.
+#pragma once
+
+#include "core/YTypes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace ytest {
+
+using Bytes = std::vector<YByte>;
+
+inline void putU16(Bytes& bytes, size_t offset, uint32_t value)
+{
+    bytes[offset] = static_cast<YByte>(value);
+    bytes[offset + 1] = static_cast<YByte>(value >> 8);
+}
+
+inline void putU32(Bytes& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<YByte>(value >> (8 * i));
+}
+
+// Byte j of block i of the records built here.
+inline YByte blockByte(int block, uint32_t j) { return static_cast<YByte>(block * 31 + j * 7 + 1); }
+
+struct FaceRecordSpec {
+    YByte version = 0x32;
+    int headerSize = -1; // -1: the version's fixed header
+    YByte quality = 255;
+    YByte blockCount = 0;
+    YByte kind = 1;
+    uint32_t blockSize = 0;
+    uint16_t featuresVersion = 0;
+    int blocksPresent = -1; // -1: all blockCount blocks follow the header
+};
+
+inline size_t fixedHeaderOf(YByte version)
+{
+    int minor = version & 0x0F;
+    return minor == 0 ? 15 : minor == 1 ? 16 : 18;
+}
+
+// A saved face record with its fields where its minor version keeps them.
+inline Bytes faceRecord(const FaceRecordSpec& spec)
+{
+    size_t headerSize = spec.headerSize >= 0 ? static_cast<size_t>(spec.headerSize) : fixedHeaderOf(spec.version);
+    size_t blocks = spec.blocksPresent >= 0 ? static_cast<size_t>(spec.blocksPresent) : spec.blockCount;
+    Bytes bytes(std::max<size_t>(headerSize, fixedHeaderOf(spec.version)) + blocks * spec.blockSize, 0xEE);
+    bytes[0] = 'Y';
+    bytes[1] = 'A';
+    bytes[2] = 'R';
+    bytes[3] = spec.version;
+    putU32(bytes, 4, static_cast<uint32_t>(headerSize + size_t{spec.blockCount} * spec.blockSize));
+    bytes[8] = static_cast<YByte>(headerSize);
+    if ((spec.version & 0x0F) == 0) {
+        putU32(bytes, 9, spec.blockSize);
+        bytes[13] = spec.blockCount;
+        bytes[14] = spec.kind;
+    } else {
+        bytes[9] = spec.quality;
+        bytes[10] = spec.blockCount;
+        bytes[11] = spec.kind;
+        putU32(bytes, 12, spec.blockSize);
+        if ((spec.version & 0x0F) >= 2) putU16(bytes, 16, spec.featuresVersion);
+    }
+    for (size_t i = 0; i < blocks; ++i)
+        for (uint32_t j = 0; j < spec.blockSize; ++j)
+            bytes[headerSize + i * spec.blockSize + j] = blockByte(static_cast<int>(i), j);
+    bytes.resize(headerSize + blocks * spec.blockSize);
+    return bytes;
+}
+
+// A saved face template of these saved records, with the header as writers write it.
+inline Bytes faceTemplate(std::initializer_list<Bytes> records, YByte headerSize = 10)
+{
+    Bytes bytes(headerSize, 0);
+    for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+    bytes[0] = 'Y';
+    bytes[1] = 'A';
+    bytes[2] = 'T';
+    bytes[3] = 0x10;
+    putU32(bytes, 4, static_cast<uint32_t>(bytes.size()));
+    bytes[8] = headerSize;
+    bytes[9] = static_cast<YByte>(records.size());
+    return bytes;
+}
+
+} // namespace ytest
