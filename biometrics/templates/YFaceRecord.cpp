@@ -71,6 +71,27 @@ YResult cloneBlocks(const YFaceRecord* pSource, YInt32 count, YFaceRecord* pClon
     return Y_OK;
 }
 
+// The field getters and setters: clear the error record, check the handle (and the
+// out-argument), then read or write the field.
+template <typename Value, typename Read>
+YResult getField(HYFaceRecord hRecord, Value* pValue, Read read)
+{
+    YErrorClear();
+    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
+    Y_CHECK_NOT_NULL(pValue);
+    *pValue = read(*faceRecordOf(hRecord));
+    return Y_OK;
+}
+
+template <typename Write>
+YResult setField(HYFaceRecord hRecord, Write write)
+{
+    YErrorClear();
+    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
+    write(*faceRecordOf(hRecord));
+    return Y_OK;
+}
+
 } // namespace
 
 namespace y::templates {
@@ -187,36 +208,22 @@ YResult YFaceRecordGetSize(HYFaceRecord hRecord, YTemplateFlags flags, YSizeType
 
 YResult YFaceRecordGetQuality(HYFaceRecord hRecord, YByte* pValue)
 {
-    YErrorClear();
-    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
-    Y_CHECK_NOT_NULL(pValue);
-    *pValue = faceRecordOf(hRecord)->quality;
-    return Y_OK;
+    return getField(hRecord, pValue, [](const YFaceRecord& record) { return record.quality; });
 }
 
 YResult YFaceRecordSetQuality(HYFaceRecord hRecord, YInt32 value)
 {
-    YErrorClear();
-    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
-    faceRecordOf(hRecord)->quality = static_cast<YByte>(value);
-    return Y_OK;
+    return setField(hRecord, [value](YFaceRecord& record) { record.quality = static_cast<YByte>(value); });
 }
 
 YResult YFaceRecordGetFeaturesVersion(HYFaceRecord hRecord, YInt16* pValue)
 {
-    YErrorClear();
-    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
-    Y_CHECK_NOT_NULL(pValue);
-    *pValue = faceRecordOf(hRecord)->featuresVersion;
-    return Y_OK;
+    return getField(hRecord, pValue, [](const YFaceRecord& record) { return record.featuresVersion; });
 }
 
 YResult YFaceRecordSetFeaturesVersion(HYFaceRecord hRecord, YInt32 value)
 {
-    YErrorClear();
-    Y_CHECK_HANDLE(hRecord, YFaceRecordTypeDescriptor());
-    faceRecordOf(hRecord)->featuresVersion = static_cast<YInt16>(value);
-    return Y_OK;
+    return setField(hRecord, [value](YFaceRecord& record) { record.featuresVersion = static_cast<YInt16>(value); });
 }
 
 YResult YFaceRecordReadInfoDispose(YFaceRecordReadInfo*)

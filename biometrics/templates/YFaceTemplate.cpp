@@ -54,10 +54,19 @@ YResult recordsOf(HYFaceTemplate hTemplate, YList** ppRecords)
     return Y_OK;
 }
 
-// Appends a record the caller has just made and hands it out.
-YResult appendNewRecord(HYFaceTemplate hTemplate, YList& records, HYObject hRecord, HYFaceRecord* pHRecord)
+// The add functions: make a record with makeRecord(&hRecord), append it and hand it
+// out. A record the template refuses is freed.
+template <typename MakeRecord>
+YResult addRecord(HYFaceTemplate hTemplate, HYFaceRecord* pHRecord, MakeRecord makeRecord)
 {
-    Y_RETURN_IF_FAILED(appendRecord(hTemplate, records, faceTemplateKind, hRecord));
+    YErrorClear();
+    YList* records = nullptr;
+    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
+    if (pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
+    *pHRecord = nullptr;
+    HYObject hRecord = nullptr;
+    Y_RETURN_IF_FAILED(makeRecord(&hRecord));
+    Y_RETURN_IF_FAILED(appendRecord(hTemplate, *records, faceTemplateKind, hRecord));
     *pHRecord = hRecord;
     return Y_OK;
 }
@@ -83,8 +92,8 @@ YResult YFaceTemplateCreateFromMemory(const void* pBuffer, YSizeType bufferSize,
                                       YFaceTemplateReadInfo* pReadInfo, HYFaceTemplate* pHTemplate)
 {
     YErrorClear();
+    if (pHTemplate != nullptr) *pHTemplate = nullptr;
     if (pHTemplate == nullptr || pBuffer == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHTemplate = nullptr;
     if (pReadInfo != nullptr) pReadInfo->records = nullptr;
     HYObject hTemplate = nullptr;
     Y_RETURN_IF_FAILED(createFaceTemplate(&hTemplate));
@@ -138,39 +147,22 @@ YResult YFaceTemplateSetRecordCapacity(HYFaceTemplate hTemplate, YInt32 value)
 
 YResult YFaceTemplateAddRecord(HYFaceTemplate hTemplate, YTemplateFlags flags, HYFaceRecord* pHRecord)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHRecord = nullptr;
-    HYObject hRecord = nullptr;
-    Y_RETURN_IF_FAILED(YFaceRecordCreate(flags, &hRecord));
-    return appendNewRecord(hTemplate, *records, hRecord, pHRecord);
+    return addRecord(hTemplate, pHRecord, [flags](HYObject* pHNew) { return YFaceRecordCreate(flags, pHNew); });
 }
 
 YResult YFaceTemplateAddRecordFromMemory(HYFaceTemplate hTemplate, const void* pBuffer, YSizeType bufferSize,
                                          YTemplateFlags flags, HYFaceRecord* pHRecord)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHRecord = nullptr;
-    HYObject hRecord = nullptr;
-    Y_RETURN_IF_FAILED(YFaceRecordCreateFromMemory(pBuffer, bufferSize, flags, nullptr, &hRecord));
-    return appendNewRecord(hTemplate, *records, hRecord, pHRecord);
+    return addRecord(hTemplate, pHRecord, [=](HYObject* pHNew) {
+        return YFaceRecordCreateFromMemory(pBuffer, bufferSize, flags, nullptr, pHNew);
+    });
 }
 
 YResult YFaceTemplateAddRecordCopy(HYFaceTemplate hTemplate, HYFaceRecord hSrcRecord, HYFaceRecord* pHRecord)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (hSrcRecord == nullptr || pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHRecord = nullptr;
-    HYObject hRecord = nullptr;
-    Y_RETURN_IF_FAILED(YFaceRecordClone(hSrcRecord, &hRecord));
-    return appendNewRecord(hTemplate, *records, hRecord, pHRecord);
+    return addRecord(hTemplate, pHRecord, [hSrcRecord](HYObject* pHNew) {
+        return hSrcRecord != nullptr ? YFaceRecordClone(hSrcRecord, pHNew) : y::raise(Y_ERROR_ARGUMENT_NULL);
+    });
 }
 
 YResult YFaceTemplateRemoveRecordAt(HYFaceTemplate hTemplate, YInt32 index)

@@ -30,12 +30,7 @@ Bytes header(YByte version, uint32_t size, YByte headerSize, YByte count, size_t
 
 TEST(TemplateHeader, ReadingRule)
 {
-    const struct {
-        const char* name;
-        Bytes bytes;
-        YResult code;
-        const wchar_t* message;
-    } cases[] = {
+    const ytest::RefusalCase cases[] = {
         {"version 1.5", header(0x15, 10, 10, 0, 10), 0, nullptr},
         {"longer header is skipped", header(0x10, 12, 12, 0, 12), 0, nullptr},
         {"buffer longer than size", header(0x10, 10, 10, 0, 20), 0, nullptr},
@@ -49,7 +44,8 @@ TEST(TemplateHeader, ReadingRule)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemplateHeader read{};
-        YResult result = readTemplateHeader(c.bytes.data(), static_cast<YSizeType>(c.bytes.size()), messages, &read);
+        auto exact = ytest::exactCopy(c.bytes);
+        YResult result = readTemplateHeader(exact.get(), static_cast<YSizeType>(c.bytes.size()), messages, &read);
         if (c.code == 0) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(read.minorVersion, c.bytes[3] & 0x0F);

@@ -103,6 +103,19 @@ void expectBlocks(const Record& record, int count, YInt32 blockSize)
             ASSERT_EQ(static_cast<const YByte*>(block(record, i))[j], ytest::blockByte(i, j)) << i << " " << j;
 }
 
+YResult refill(const Record& record, const Bytes& bytes, YFaceRecordReadInfo* pReadInfo = nullptr)
+{
+    return YFaceRecordReadFromMemory(record.get(), bytes.data(), static_cast<YSizeType>(bytes.size()), 0, pReadInfo);
+}
+
+// The allocations made by a refill that must succeed.
+int allocationsOfRefill(const Record& record, const Bytes& bytes, YFaceRecordReadInfo* pReadInfo = nullptr)
+{
+    AllocationCounter counter;
+    EXPECT_EQ(refill(record, bytes, pReadInfo), 0);
+    return counter.count();
+}
+
 TEST(YFaceRecordRead, ReadsEveryMinorVersionsLayout)
 {
     const struct {
@@ -166,12 +179,7 @@ TEST(YFaceRecordRead, RefusesMalformedRecordsBeforeReadingThem)
     hugeBlocks.blockSize = 0x80000000u;
     hugeBlocks.blocksPresent = 0;
 
-    const struct {
-        const char* name;
-        Bytes bytes;
-        YResult code;
-        const wchar_t* message;
-    } cases[] = {
+    const ytest::RefusalCase cases[] = {
         {"two bytes", truncated(2), -15, L"Unexpected end of stream"},
         {"signature", with(2, 'T'), -13, L"Invalid YFaceRecord signature"},
         {"fourteen bytes", truncated(14), -15, L"Unexpected end of stream"},
@@ -193,9 +201,7 @@ TEST(YFaceRecordRead, RefusesMalformedRecordsBeforeReadingThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto size = static_cast<YSizeType>(c.bytes.size());
-        // Each buffer is a heap block of exactly its size, so a read past it is caught.
-        std::unique_ptr<YByte[]> exact(new YByte[size > 0 ? size : 1]);
-        std::memcpy(exact.get(), c.bytes.data(), size);
+        auto exact = ytest::exactCopy(c.bytes);
         HYFaceRecord hRecord = reinterpret_cast<HYFaceRecord>(1);
         EXPECT_Y_ERROR(YFaceRecordCreateFromMemory(exact.get(), size, 0, nullptr, &hRecord), c.code, c.message);
         EXPECT_EQ(hRecord, nullptr);
@@ -219,13 +225,7 @@ TEST(YFaceRecordRead, ReusableRefillFromNoLargerRecordAllocatesNothing)
 
     Bytes smaller = savedRecord(0x32, 2, 80, 12, 0x0401);
     YFaceRecordReadInfo info{};
-    {
-        AllocationCounter counter;
-        ASSERT_EQ(YFaceRecordReadFromMemory(record.get(), smaller.data(), static_cast<YSizeType>(smaller.size()), 0,
-                                            &info),
-                  0);
-        EXPECT_EQ(counter.count(), 0);
-    }
+    EXPECT_EQ(allocationsOfRefill(record, smaller, &info), 0);
     expectBlocks(record, 2, 80);
     EXPECT_EQ(block(record, 0), first);
     EXPECT_EQ(block(record, 1), second);
@@ -235,13 +235,7 @@ TEST(YFaceRecordRead, ReusableRefillFromNoLargerRecordAllocatesNothing)
 
     // Growing back past the blocks it holds allocates again, and keeps the alignment.
     Bytes larger = savedRecord(0x32, 5, 120);
-    {
-        AllocationCounter counter;
-        ASSERT_EQ(YFaceRecordReadFromMemory(record.get(), larger.data(), static_cast<YSizeType>(larger.size()), 0,
-                                            nullptr),
-                  0);
-        EXPECT_GT(counter.count(), 0);
-    }
+    EXPECT_GT(allocationsOfRefill(record, larger), 0);
     expectBlocks(record, 5, 120);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(reinterpret_cast<uintptr_t>(block(record, i)) % 16, 0u) << i;
 }
@@ -251,11 +245,8 @@ TEST(YFaceRecordRead, RefillFromAnOlderVersionResetsTheFeaturesVersion)
     Record record = createFrom(savedRecord(0x32, 1, 4, 50, 0x0302), ytfReusable);
     ASSERT_EQ(fields(record)->featuresVersion, 0x0302);
     for (YByte version : {0x31, 0x30}) {
-        ASSERT_EQ(fields(record)->featuresVersion == 0 ? YFaceRecordSetFeaturesVersion(record.get(), 0x0302) : 0, 0);
-        Bytes older = savedRecord(version, 1, 4);
-        ASSERT_EQ(YFaceRecordReadFromMemory(record.get(), older.data(), static_cast<YSizeType>(older.size()), 0,
-                                            nullptr),
-                  0);
+        ASSERT_EQ(YFaceRecordSetFeaturesVersion(record.get(), 0x0302), 0);
+        ASSERT_EQ(refill(record, savedRecord(version, 1, 4)), 0);
         EXPECT_EQ(fields(record)->featuresVersion, 0) << int{version};
     }
 }
@@ -269,13 +260,7 @@ TEST(YFaceRecordRead, NoCopyRecordPointsIntoTheBuffer)
 
     // Refilling copies nothing and allocates nothing: only the pointers move.
     Bytes other = savedRecord(0x31, 2, 40);
-    {
-        AllocationCounter counter;
-        ASSERT_EQ(YFaceRecordReadFromMemory(record.get(), other.data(), static_cast<YSizeType>(other.size()), 0,
-                                            nullptr),
-                  0);
-        EXPECT_EQ(counter.count(), 0);
-    }
+    EXPECT_EQ(allocationsOfRefill(record, other), 0);
     ASSERT_EQ(fields(record)->Subrecords.Count, 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(block(record, i), other.data() + 16 + 40 * i);
     EXPECT_EQ(fields(record)->blockSize, 40);
@@ -294,17 +279,14 @@ TEST(YFaceRecordRead, RefillNeedsAReusableRecordAndLeavesOthersUnchanged)
     Bytes first = savedRecord(0x32, 2, 6, 70);
     Record record = createFrom(first, 0);
     Bytes second = savedRecord(0x32, 1, 3, 10);
-    EXPECT_Y_ERROR(
-        YFaceRecordReadFromMemory(record.get(), second.data(), static_cast<YSizeType>(second.size()), 0, nullptr), -7,
-        L"Attempted to execute operation that is not valid for the object");
+    EXPECT_Y_ERROR(refill(record, second), -7, L"Attempted to execute operation that is not valid for the object");
     expectBlocks(record, 2, 6);
     EXPECT_EQ(fields(record)->quality, 70);
 
     // A refused refill leaves a reusable record as it was, too.
     Record reusable = createFrom(first, ytfReusable);
     Bytes cut(second.begin(), second.end() - 1);
-    EXPECT_EQ(YFaceRecordReadFromMemory(reusable.get(), cut.data(), static_cast<YSizeType>(cut.size()), 0, nullptr),
-              -15);
+    EXPECT_EQ(refill(reusable, cut), -15);
     expectBlocks(reusable, 2, 6);
     EXPECT_EQ(fields(reusable)->quality, 70);
 

@@ -43,13 +43,7 @@ void fillBlocks(const Record& record, int count, YInt32 blockSize)
 
 Bytes save(const Record& record, YTemplateFlags flags = 0)
 {
-    YSizeType size = 0;
-    EXPECT_EQ(YFaceRecordGetSize(record.get(), flags, &size), 0);
-    Bytes bytes(size);
-    YSizeType written = 0;
-    EXPECT_EQ(YFaceRecordSaveToMemory(record.get(), bytes.data(), size, flags, &written), 0);
-    EXPECT_EQ(written, size);
-    return bytes;
+    return ytest::savedBytes(record.get(), flags, YFaceRecordGetSize, YFaceRecordSaveToMemory);
 }
 
 TEST(YFaceRecord, NewRecordHasItsDefaultsAndSavesToEighteenBytes)

@@ -152,12 +152,7 @@ TEST(YFaceTemplateMem, RefusesMalformedTemplates)
     Bytes shortRecords = good;
     ytest::putU32(shortRecords, 10 + first.size() + 4, 17);
 
-    const struct {
-        const char* name;
-        Bytes bytes;
-        YResult code;
-        const wchar_t* message;
-    } cases[] = {
+    const ytest::RefusalCase cases[] = {
         {"two bytes", Bytes(good.begin(), good.begin() + 2), -15, L"Unexpected end of stream"},
         {"format", with(2, 'X'), -13, L"Invalid YFaceTemplate format identifier"},
         {"truncated header", Bytes(good.begin(), good.begin() + 9), -15, L"Unexpected end of stream"},
@@ -176,8 +171,7 @@ TEST(YFaceTemplateMem, RefusesMalformedTemplates)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto size = sizeOf(c.bytes);
-        std::unique_ptr<YByte[]> exact(new YByte[size]);
-        std::memcpy(exact.get(), c.bytes.data(), size);
+        auto exact = ytest::exactCopy(c.bytes);
         const void* records[255];
         YSizeType sizes[255];
         EXPECT_Y_ERROR(YFaceTemplateGetRecordsMem(exact.get(), size, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -42,13 +42,7 @@ Object fromMemory(const Bytes& bytes, YTemplateFlags flags = 0, YFaceTemplateRea
 
 Bytes save(const Object& faceTemplate, YTemplateFlags flags = 0)
 {
-    YSizeType size = 0;
-    EXPECT_EQ(YFaceTemplateGetSize(faceTemplate.get(), flags, &size), 0);
-    Bytes bytes(size);
-    YSizeType written = 0;
-    EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate.get(), bytes.data(), size, flags, &written), 0);
-    EXPECT_EQ(written, size);
-    return bytes;
+    return ytest::savedBytes(faceTemplate.get(), flags, YFaceTemplateGetSize, YFaceTemplateSaveToMemory);
 }
 
 YInt32 countOf(const Object& faceTemplate)

@@ -4,9 +4,13 @@
 
 #include "core/YTypes.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace ytest {
@@ -86,6 +90,36 @@ inline Bytes faceTemplate(std::initializer_list<Bytes> records, YByte headerSize
     putU32(bytes, 4, static_cast<uint32_t>(bytes.size()));
     bytes[8] = headerSize;
     bytes[9] = static_cast<YByte>(records.size());
+    return bytes;
+}
+
+// One malformed input of a table and the error it is refused with (code 0: accepted).
+struct RefusalCase {
+    const char* name;
+    Bytes bytes;
+    YResult code;
+    const wchar_t* message;
+};
+
+// A heap block of exactly the bytes' size holding them, so that a read past the end
+// is caught by the sanitizer.
+inline std::unique_ptr<YByte[]> exactCopy(const Bytes& bytes)
+{
+    std::unique_ptr<YByte[]> copy(new YByte[bytes.empty() ? 1 : bytes.size()]);
+    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
+    return copy;
+}
+
+// Saves an object through its size query and its save function.
+template <typename Handle, typename GetSize, typename SaveToMemory>
+Bytes savedBytes(Handle handle, uint32_t flags, GetSize getSize, SaveToMemory saveToMemory)
+{
+    YSizeType size = 0;
+    EXPECT_EQ(getSize(handle, flags, &size), 0);
+    Bytes bytes(size);
+    YSizeType written = 0;
+    EXPECT_EQ(saveToMemory(handle, bytes.data(), size, flags, &written), 0);
+    EXPECT_EQ(written, size);
     return bytes;
 }
 
