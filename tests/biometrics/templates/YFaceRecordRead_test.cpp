@@ -1,63 +1,11 @@
 #include "biometrics/templates/YFaceRecord.h"
 
+#include "support/counting_allocator.h"
 #include "support/error_assertions.h"
 #include "saved_bytes.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-
-// A counting allocator local to this file: the test binary is linked with
-// --wrap=malloc,--wrap=calloc,--wrap=realloc, so every allocation of the libraries
-// linked into it passes through here and is counted while a test asks for it.
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t count, size_t size);
-void* __real_realloc(void* block, size_t size);
-}
-
-namespace {
-
-thread_local bool counting = false;
-thread_local int allocations = 0;
-
-void countAllocation()
-{
-    if (counting) ++allocations;
-}
-
-// Counts the allocations made on this thread while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~AllocationCounter() { counting = false; }
-    int count() const { return allocations; }
-};
-
-} // namespace
-
-extern "C" {
-void* __wrap_malloc(size_t size)
-{
-    countAllocation();
-    return __real_malloc(size);
-}
-void* __wrap_calloc(size_t count, size_t size)
-{
-    countAllocation();
-    return __real_calloc(count, size);
-}
-void* __wrap_realloc(void* block, size_t size)
-{
-    countAllocation();
-    return __real_realloc(block, size);
-}
-}
 
 namespace {
 
@@ -111,9 +59,9 @@ YResult refill(const Record& record, const Bytes& bytes, YFaceRecordReadInfo* pR
 // The allocations made by a refill that must succeed.
 int allocationsOfRefill(const Record& record, const Bytes& bytes, YFaceRecordReadInfo* pReadInfo = nullptr)
 {
-    AllocationCounter counter;
+    ytest::AllocationCounter counter;
     EXPECT_EQ(refill(record, bytes, pReadInfo), 0);
-    return counter.count();
+    return static_cast<int>(counter.count());
 }
 
 TEST(YFaceRecordRead, ReadsEveryMinorVersionsLayout)
