@@ -2,7 +2,6 @@
 // the records of a stored template, reading a field, and refilling a reusable record
 // (pointing into the bytes, or copying them).
 #include "biometrics/templates/YFaceTemplate.h"
-#include "core/YCore.h"
 #include "core/YMemory.h"
 
 #include <benchmark/benchmark.h>
@@ -11,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-struct CoreStartup {
-    CoreStartup() { YCoreStartup(); }
-    ~CoreStartup() { YCoreShutdown(); }
-};
-const CoreStartup startup;
 
 // The face extractor's blocks are 2268 bytes.
 constexpr YInt32 extractorBlockSize = 2268;
