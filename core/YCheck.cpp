@@ -75,6 +75,11 @@ YResult raiseGreaterThanUIntMax(const YWChar* expression)
     return raiseComposed(Y_ERROR_ARGUMENT_OUT_OF_RANGE, expression, L" is greater than Y_UINT_MAX", nullptr);
 }
 
+YResult raiseGreaterThanMaxLength(const YWChar* expression)
+{
+    return raiseComposed(Y_ERROR_ARGUMENT_OUT_OF_RANGE, expression, L" is greater than YBuffer.MaxLength", nullptr);
+}
+
 YResult raiseErrno(int errnoValue, const char* externalCall, const YWChar* path, bool isDirectory)
 {
     const YWChar* reportedPath = nullptr;

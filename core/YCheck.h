@@ -33,6 +33,7 @@ YResult raiseNotPowerOf2(const YWChar* name);      // -10 "<name> must be power 
 YResult raiseGreaterThanIntMax(const YWChar* expression);      // -10
 YResult raiseGreaterThanSizeTypeMax(const YWChar* expression); // -10
 YResult raiseGreaterThanUIntMax(const YWChar* expression);     // -12
+YResult raiseGreaterThanMaxLength(const YWChar* expression);   // -12 "<expression> is greater than YBuffer.MaxLength"
 
 // Records "<head><tail>" with the code, and the parameter name when given.
 YResult raiseComposed(YResult code, const YWChar* head, const YWChar* tail, const YWChar* paramName);

@@ -173,7 +173,7 @@ YResult YBufferEnsureLength(YBuffer* buffer, YSizeType elementSize, YUInt32 newL
         grown = grownCapacity(current, newLength, buffer->GrowDelta);
     }
     if (grown > buffer->MaxLength)
-        return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"Y_BUFFER_ENSURE_LENGTH_newLength is greater than YBuffer.MaxLength");
+        return y::raiseGreaterThanMaxLength(L"Y_BUFFER_ENSURE_LENGTH_newLength");
     if (grown < Y_LIST_MIN_CAPACITY) grown = Y_LIST_MIN_CAPACITY;
     if (grown != current) {
         Y_RETURN_IF_FAILED(resizeItems(&buffer->Data, static_cast<int32_t>(buffer->Alignment), grown, elementSize));
@@ -185,7 +185,7 @@ YResult YBufferEnsureLength(YBuffer* buffer, YSizeType elementSize, YUInt32 newL
 YResult YBufferSetCapacity(YBuffer* buffer, YSizeType elementSize, YUInt32 value)
 {
     if (value > buffer->MaxLength)
-        return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"value is greater than YBuffer.MaxLength");
+        return y::raiseGreaterThanMaxLength(L"value");
     YUInt32 capacity = value < Y_LIST_MIN_CAPACITY ? Y_LIST_MIN_CAPACITY : value;
     if (capacity != buffer->Capacity) {
         Y_RETURN_IF_FAILED(resizeItems(&buffer->Data, static_cast<int32_t>(buffer->Alignment), capacity, elementSize));
