@@ -23,7 +23,9 @@ if(VIGILUX_FUZZ)
     message(FATAL_ERROR "VIGILUX_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
   # Every library is instrumented for coverage; only the fuzz executables link the driver.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour aborts, so that libFuzzer reports it as a crash with its input.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

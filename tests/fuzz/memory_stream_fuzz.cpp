@@ -151,20 +151,19 @@ public:
 
     void step()
     {
-        Snapshot before = snapshot();
         switch (script_.byte() % 17) {
-        case 0: write(before); break;
-        case 1: writeByte(before); break;
-        case 2: read(before); break;
-        case 3: readByte(before); break;
-        case 4: seek(before); break;
-        case 5: setPosition(before); break;
-        case 6: setLength(before); break;
-        case 7: setCapacity(before); break;
-        case 8: writeFromOwnBuffer(before); break;
-        case 9: writeToItself(before); break;
-        case 10: readValue(before); break;
-        case 11: writeValue(before); break;
+        case 0: write(); break;
+        case 1: writeByte(); break;
+        case 2: read(); break;
+        case 3: readByte(); break;
+        case 4: seek(); break;
+        case 5: setPosition(); break;
+        case 6: setLength(); break;
+        case 7: setCapacity(); break;
+        case 8: writeFromOwnBuffer(); break;
+        case 9: writeToItself(); break;
+        case 10: readValue(); break;
+        case 11: writeValue(); break;
         case 12: peek(); break;
         case 13: checkContent(); break;
         case 14:
@@ -179,19 +178,13 @@ public:
     }
 
 private:
-    struct Snapshot {
-        std::vector<uint8_t> bytes;
-        int64_t position;
-    };
-
-    Snapshot snapshot() const { return {model_.bytes, model_.position}; }
     int64_t length() const { return static_cast<int64_t>(model_.bytes.size()); }
 
-    // A refused call changes nothing; a call on a closed stream is always refused.
-    void refused(YResult result, const Snapshot& before)
+    // A refused call changes nothing (the model stays as it was, and checkState and
+    // checkContent compare the stream with it); on a closed stream every call is -7.
+    void refused(YResult result)
     {
         FUZZ_CHECK(result < 0);
-        FUZZ_CHECK(model_.bytes == before.bytes && model_.position == before.position);
         if (!model_.open) FUZZ_CHECK(result == -7);
     }
 
@@ -225,40 +218,41 @@ private:
         model_.position += static_cast<int64_t>(data.size());
     }
 
-    void written(YResult result, const std::vector<uint8_t>& data, const Snapshot& before)
+    void written(YResult result, const std::vector<uint8_t>& data)
     {
         bool beyond = model_.position > length();
-        bool insideLength = model_.position + static_cast<int64_t>(data.size()) <= length();
+        bool insideLength = model_.position <= length() - static_cast<int64_t>(data.size());
         if (result == 0) {
             FUZZ_CHECK(model_.open && model_.canWrite && !beyond);
             applyWrite(data);
         } else {
-            refused(result, before);
+            refused(result);
+            checkContent(); // no byte of a refused write lands
             // Overwriting inside the content of an open writable stream never fails.
             FUZZ_CHECK(!(model_.open && model_.canWrite && !beyond && insideLength));
             if (model_.open && model_.canWrite && beyond) FUZZ_CHECK(result == -14);
         }
     }
 
-    void write(const Snapshot& before)
+    void write()
     {
         std::vector<uint8_t> data = script_.bytes(script_.byte());
-        written(YStreamWrite(stream_, data.data(), static_cast<YUInt32>(data.size())), data, before);
+        written(YStreamWrite(stream_, data.data(), static_cast<YUInt32>(data.size())), data);
     }
 
-    void writeByte(const Snapshot& before)
+    void writeByte()
     {
         uint8_t value = script_.byte();
-        written(YStreamWriteByte(stream_, value), {value}, before);
+        written(YStreamWriteByte(stream_, value), {value});
     }
 
-    void read(const Snapshot& before)
+    void read()
     {
         uint32_t count = script_.u16() % 600;
         std::vector<uint8_t> buffer(count + 1, 0x5A);
         YUInt32 countRead = 0xFFFFFFFF;
         YResult result = YStreamRead(stream_, buffer.data(), count, &countRead);
-        if (!model_.open) return refused(result, before);
+        if (!model_.open) return refused(result);
         FUZZ_CHECK(result == 0);
         int64_t available = std::max<int64_t>(0, length() - model_.position);
         FUZZ_CHECK(countRead == std::min<int64_t>(count, available));
@@ -268,11 +262,11 @@ private:
         model_.position += countRead;
     }
 
-    void readByte(const Snapshot& before)
+    void readByte()
     {
         YInt32 value = 1000;
         YResult result = YStreamReadByte(stream_, &value);
-        if (!model_.open) return refused(result, before);
+        if (!model_.open) return refused(result);
         FUZZ_CHECK(result == 0);
         if (model_.position >= length()) {
             FUZZ_CHECK(value == -1);
@@ -281,7 +275,7 @@ private:
         }
     }
 
-    void seek(const Snapshot& before)
+    void seek()
     {
         int64_t offset = script_.wide();
         YSeekOrigin origin = script_.byte() % 4;
@@ -297,25 +291,27 @@ private:
         valid = valid && target >= 0 && model_.open;
         FUZZ_CHECK((result == 0) == valid);
         if (valid) model_.position = target;
-        else refused(result, before);
+        else refused(result);
     }
 
-    void setPosition(const Snapshot& before)
+    void setPosition()
     {
         int64_t value = script_.wide();
         YResult result = YStreamSetPosition(stream_, value);
         bool valid = value >= 0 && model_.open;
         FUZZ_CHECK((result == 0) == valid);
         if (valid) model_.position = value;
-        else refused(result, before);
+        else refused(result);
     }
 
-    void setLength(const Snapshot& before)
+    void setLength()
     {
         int64_t value = script_.byte() % 4 == 0 ? script_.wide() : script_.u16();
+        // Lengths below 2^32 are real requests: keep them small enough to allocate.
+        if (value >= 0 && value < (int64_t{1} << 32)) value %= int64_t{1} << 16;
         YResult result = YStreamSetLength(stream_, value);
         if (result < 0) {
-            refused(result, before);
+            refused(result);
             FUZZ_CHECK(!(model_.open && model_.canWrite && value >= 0 && value <= length()));
             return;
         }
@@ -324,17 +320,17 @@ private:
         checkContent();
     }
 
-    void setCapacity(const Snapshot& before)
+    void setCapacity()
     {
         uint32_t value = script_.u16();
         YResult result = YMemoryStreamSetCapacity(stream_, value);
-        if (result < 0) return refused(result, before);
+        if (result < 0) return refused(result);
         FUZZ_CHECK(model_.open && value >= length());
         checkContent();
     }
 
     // Writes a slice of the stream's own bytes, taken through its buffer pointer.
-    void writeFromOwnBuffer(const Snapshot& before)
+    void writeFromOwnBuffer()
     {
         void* data = nullptr;
         YResult result = YMemoryStreamGetBuffer(stream_, &data);
@@ -344,16 +340,16 @@ private:
         size_t count = std::min<size_t>(script_.u16() % 300, model_.bytes.size() - from);
         std::vector<uint8_t> slice(model_.bytes.begin() + static_cast<ptrdiff_t>(from),
                                    model_.bytes.begin() + static_cast<ptrdiff_t>(from + count));
-        written(YStreamWrite(stream_, static_cast<uint8_t*>(data) + from, static_cast<YUInt32>(count)), slice,
-                before);
+        written(YStreamWrite(stream_, static_cast<uint8_t*>(data) + from, static_cast<YUInt32>(count)), slice);
     }
 
-    void writeToItself(const Snapshot& before)
+    void writeToItself()
     {
+        if (length() > (int64_t{1} << 16)) return; // each call doubles the content: keep it allocatable
         std::vector<uint8_t> all = model_.bytes;
         YResult result = YMemoryStreamWriteTo(stream_, stream_);
-        if (!model_.open) return refused(result, before);
-        written(result, all, before);
+        if (!model_.open) return refused(result);
+        written(result, all);
     }
 
     // Bytes of a value of the given width in the model's byte order, from the script.
@@ -367,7 +363,7 @@ private:
         return bytes;
     }
 
-    void readValue(const Snapshot& before)
+    void readValue()
     {
         int width = 1 << (script_.byte() % 4);
         uint64_t value = 0;
@@ -400,8 +396,8 @@ private:
             break;
         }
         }
-        if (!model_.open) return refused(result, before);
-        if (model_.position + width > length()) {
+        if (!model_.open) return refused(result);
+        if (model_.position > length() - width) {
             FUZZ_CHECK(result == -15);
             model_.position = std::max(model_.position, length());
             return;
@@ -412,7 +408,7 @@ private:
         model_.position += width;
     }
 
-    void writeValue(const Snapshot& before)
+    void writeValue()
     {
         int width = 1 << (script_.byte() % 4);
         uint64_t value = script_.u64();
@@ -430,7 +426,7 @@ private:
             break;
         }
         }
-        written(result, encoded(width, value), before);
+        written(result, encoded(width, value));
     }
 
     void peek()
