@@ -23,7 +23,7 @@ constinit const YBinaryStreamUser nullReader = {
 YResult readExactly(const YBinaryStreamUser* reader, void* pBuffer, YUInt32 count)
 {
     YUInt32 countRead = 0;
-    Y_RETURN_IF_FAILED(YStreamRead(reader->stream, pBuffer, count, &countRead));
+    Y_RETURN_IF_FAILED(y::stream::read(reader->stream, pBuffer, count, &countRead));
     return countRead < count ? y::raise(Y_ERROR_END_OF_STREAM) : Y_OK;
 }
 

@@ -21,7 +21,7 @@ constinit const YBinaryStreamUser nullWriter = {
 YResult writeByte(HYBinaryWriter hWriter, YByte value)
 {
     Y_RETURN_IF_FAILED(y::binary::checkHandle(hWriter, writerKind));
-    return YStreamWriteByte(y::binary::of(hWriter)->stream, value);
+    return y::stream::writeByte(y::binary::of(hWriter)->stream, value);
 }
 
 template <typename T>
@@ -30,13 +30,13 @@ YResult writeValue(HYBinaryWriter hWriter, T value)
     Y_RETURN_IF_FAILED(y::binary::checkHandle(hWriter, writerKind));
     const YBinaryStreamUser* writer = y::binary::of(hWriter);
     if (y::binary::reverses(writer)) y::binary::reverseInPlace(&value);
-    return YStreamWrite(writer->stream, &value, sizeof value);
+    return y::stream::write(writer->stream, &value, sizeof value);
 }
 
 YResult writeBytes(HYBinaryWriter hWriter, const void* pBuffer, YUInt32 count)
 {
     Y_RETURN_IF_FAILED(y::binary::checkHandle(hWriter, writerKind));
-    return YStreamWrite(y::binary::of(hWriter)->stream, pBuffer, count);
+    return y::stream::write(y::binary::of(hWriter)->stream, pBuffer, count);
 }
 
 } // namespace

@@ -55,6 +55,42 @@ YResult storeOpenCapability(HYStream hStream, YBool YStream::*capability, YBool*
 
 } // namespace
 
+namespace y::stream {
+
+YResult read(HYStream hStream, void* pBuffer, YUInt32 count, YUInt32* pCountRead)
+{
+    Y_CHECK_NOT_NULL(pCountRead);
+    Y_RETURN_IF_FAILED(checkOpen(hStream));
+    Y_RETURN_IF_FAILED(checkCanRead(hStream));
+    if (pBuffer == nullptr && count != 0) return raiseNull(L"pBuffer");
+    *pCountRead = 0;
+    Y_RETURN_IF_FAILED(operationsOf(hStream).read(hStream, pBuffer, count, pCountRead));
+    // A stream type (a caller's read callback above all) that claims more bytes than
+    // were asked is not believed: readers would otherwise walk past their buffers.
+    if (*pCountRead > count) {
+        *pCountRead = 0;
+        return raise(Y_ERROR_FAILED, L"The stream reported more bytes read than were requested");
+    }
+    return Y_OK;
+}
+
+YResult writeByte(HYStream hStream, YByte value)
+{
+    Y_RETURN_IF_FAILED(checkOpen(hStream));
+    Y_RETURN_IF_FAILED(checkCanWrite(hStream));
+    return done(operationsOf(hStream).writeByte(hStream, value));
+}
+
+YResult write(HYStream hStream, const void* pBuffer, YUInt32 count)
+{
+    Y_RETURN_IF_FAILED(checkOpen(hStream));
+    Y_RETURN_IF_FAILED(checkCanWrite(hStream));
+    if (pBuffer == nullptr && count != 0) return raiseNull(L"pBuffer");
+    return done(operationsOf(hStream).write(hStream, pBuffer, count));
+}
+
+} // namespace y::stream
+
 extern "C" {
 
 YResult YStreamCreateInstance(HYType pType, YBool canRead, YBool canWrite, YBool canSeek, HYStream* pHStream)
@@ -172,36 +208,19 @@ YResult YStreamReadByte(HYStream hStream, YInt32* pValue)
 YResult YStreamRead(HYStream hStream, void* pBuffer, YUInt32 count, YUInt32* pCountRead)
 {
     Y_CHECK_HANDLE(hStream, YStreamTypeDescriptor());
-    Y_CHECK_NOT_NULL(pCountRead);
-    Y_RETURN_IF_FAILED(checkOpen(hStream));
-    Y_RETURN_IF_FAILED(checkCanRead(hStream));
-    if (pBuffer == nullptr && count != 0) return y::raiseNull(L"pBuffer");
-    *pCountRead = 0;
-    Y_RETURN_IF_FAILED(operationsOf(hStream).read(hStream, pBuffer, count, pCountRead));
-    // A stream type (a caller's read callback above all) that claims more bytes than
-    // were asked is not believed: readers would otherwise walk past their buffers.
-    if (*pCountRead > count) {
-        *pCountRead = 0;
-        return y::raise(Y_ERROR_FAILED, L"The stream reported more bytes read than were requested");
-    }
-    return Y_OK;
+    return y::stream::read(hStream, pBuffer, count, pCountRead);
 }
 
 YResult YStreamWriteByte(HYStream hStream, YByte value)
 {
     Y_CHECK_HANDLE(hStream, YStreamTypeDescriptor());
-    Y_RETURN_IF_FAILED(checkOpen(hStream));
-    Y_RETURN_IF_FAILED(checkCanWrite(hStream));
-    return done(operationsOf(hStream).writeByte(hStream, value));
+    return y::stream::writeByte(hStream, value);
 }
 
 YResult YStreamWrite(HYStream hStream, const void* pBuffer, YUInt32 count)
 {
     Y_CHECK_HANDLE(hStream, YStreamTypeDescriptor());
-    Y_RETURN_IF_FAILED(checkOpen(hStream));
-    Y_RETURN_IF_FAILED(checkCanWrite(hStream));
-    if (pBuffer == nullptr && count != 0) return y::raiseNull(L"pBuffer");
-    return done(operationsOf(hStream).write(hStream, pBuffer, count));
+    return y::stream::write(hStream, pBuffer, count);
 }
 
 } // extern "C"

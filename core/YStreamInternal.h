@@ -75,6 +75,13 @@ YResult raiseClosed();
 
 inline YResult checkOpen(HYStream hStream) { return of(hStream)->isOpen ? Y_OK : raiseClosed(); }
 
+// YStreamRead, YStreamWriteByte and YStreamWrite for a handle already known to be a
+// stream (a binary reader's or writer's, checked when it was created): every check
+// but the handle's, then the operation.
+YResult read(HYStream hStream, void* pBuffer, YUInt32 count, YUInt32* pCountRead);
+YResult writeByte(HYStream hStream, YByte value);
+YResult write(HYStream hStream, const void* pBuffer, YUInt32 count);
+
 // The null stream's instance, for the null binary reader and writer.
 extern const YStream nullStream;
 
