@@ -48,11 +48,10 @@ HYType imageTypeFor(YPixelFormat format)
     }
 }
 
-YResult beginImageCall(HYObject hImage, HYType expectedType)
+YResult beginImageCall(HYObject hImage, HYType expectedType, const YWChar* name)
 {
     YErrorClear();
-    Y_CHECK_HANDLE(hImage, expectedType != nullptr ? expectedType : YImageTypeDescriptor());
-    return Y_OK;
+    return checkHandle(hImage, expectedType != nullptr ? expectedType : YImageTypeDescriptor(), name);
 }
 
 } // namespace y::images

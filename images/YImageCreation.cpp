@@ -9,15 +9,6 @@
 namespace y::images {
 namespace {
 
-YResult checkDescription(const ImageDescription& d, HYObject* pHImage)
-{
-    Y_RETURN_IF_FAILED(checkPixelFormat(d.format));
-    if (d.width == 0 || d.height == 0) return raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
-    if (d.horzResolution < 0 || d.vertResolution < 0) return raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
-    Y_CHECK_NOT_NULL(pHImage);
-    return Y_OK;
-}
-
 // The stride the image takes, refused when a plane or all planes together would not
 // fit in 32 bits.
 YResult resolveImageStride(const ImageDescription& d, YUInt32* pStride)
@@ -65,10 +56,20 @@ YResult attachPixels(YImage& image, const ImageDescription& d)
 
 } // namespace
 
-YResult createImage(const ImageDescription& description, const PaletteSource& source, HYObject* pHImage,
-                    bool* pPaletteGiven)
+YResult checkImageCreation(const ImageDescription& description, const HYObject* pHImage)
 {
-    Y_RETURN_IF_FAILED(checkDescription(description, pHImage));
+    Y_RETURN_IF_FAILED(checkPixelFormat(description.format));
+    if (description.width == 0 || description.height == 0) return raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
+    if (description.horzResolution < 0 || description.vertResolution < 0) {
+        return raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
+    }
+    Y_CHECK_NOT_NULL(pHImage);
+    return Y_OK;
+}
+
+YResult buildImage(const ImageDescription& description, const PaletteSource& source, HYObject* pImage,
+                   bool* pPaletteGiven)
+{
     YUInt32 stride = 0;
     Y_RETURN_IF_FAILED(resolveImageStride(description, &stride));
 
@@ -87,8 +88,15 @@ YResult createImage(const ImageDescription& description, const PaletteSource& so
     Y_RETURN_IF_FAILED(createValueBlocks(*image, description));
     Y_RETURN_IF_FAILED(createPalette(*image, description, source, pPaletteGiven));
     Y_RETURN_IF_FAILED(attachPixels(*image, description));
-    *pHImage = holder.release();
+    *pImage = holder.release();
     return Y_OK;
+}
+
+YResult createImage(const ImageDescription& description, const PaletteSource& source, HYObject* pHImage,
+                    bool* pPaletteGiven)
+{
+    Y_RETURN_IF_FAILED(checkImageCreation(description, pHImage));
+    return buildImage(description, source, pHImage, pPaletteGiven);
 }
 
 } // namespace y::images

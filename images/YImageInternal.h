@@ -78,9 +78,16 @@ inline PaletteSource paletteSourceOf(const YImage& image)
 YResult createImage(const ImageDescription& description, const PaletteSource& source, HYObject* pHImage,
                     bool* pPaletteGiven = nullptr);
 
+// The two halves of createImage: the checks that come before anything is built (format,
+// size, resolutions, then the handle variable), and the building, which stores the new
+// image in *pImage.
+YResult checkImageCreation(const ImageDescription& description, const HYObject* pHImage);
+YResult buildImage(const ImageDescription& description, const PaletteSource& source, HYObject* pImage,
+                   bool* pPaletteGiven);
+
 // The entry of a public function on an image: clears the calling thread's error record,
-// then checks the argument named hImage against the type (NULL: YImage).
-YResult beginImageCall(HYObject hImage, HYType expectedType = nullptr);
+// then checks the image handle argument of that name against the type (NULL: YImage).
+YResult beginImageCall(HYObject hImage, HYType expectedType = nullptr, const YWChar* name = L"hImage");
 
 // x below the width, then y below the height (-12 with the coordinate's own message).
 YResult checkPixelCoordinates(const YImage& image, YUInt32 x, YUInt32 y);

@@ -2,9 +2,9 @@
 #include "images/YIndexedView.h"
 
 #include "core/YCheck.h"
+#include "images/YImageCopy.h"
 #include "images/YImageInternal.h"
 #include "images/YPalette.h"
-#include "images/YPixelConverter.h"
 #include "images/YPixelValuesInternal.h"
 
 #include <algorithm>
@@ -98,34 +98,17 @@ YResult createSharedView(const YImage& image, YPixelFormat format, const void* m
 
 // A copy of the image converted into the format with the given range, which then takes
 // the format's default range.
-YResult createConvertedView(const YImage& image, YPixelFormat format, const void* minBlock, const void* maxBlock,
-                            HYObject* pView)
+YResult createConvertedView(HYImage hImage, YPixelFormat format, const void* minBlock, const void* maxBlock,
+                            HYImage* pView)
 {
-    ImageDescription d;
-    d.format = format;
-    d.minValue = minBlock;
-    d.maxValue = maxBlock;
-    d.width = image.width;
-    d.height = image.height;
-    d.horzResolution = image.horzResolution;
-    d.vertResolution = image.vertResolution;
-    HYObject handle = nullptr;
-    bool paletteGiven = false;
-    Y_RETURN_IF_FAILED(createImage(d, paletteSourceOf(image), &handle, &paletteGiven));
-    ImageHolder copy(handle);
-    YImage& target = *imageOf(handle);
-    YPixelConverter* converter = nullptr;
-    Y_RETURN_IF_FAILED(YPixelConverterCreate(format, target.minValue, target.maxValue, target.palette,
-                                             target.paletteLength, target.planes, target.stride, image.pixelFormat,
-                                             image.minValue, image.maxValue, image.palette, image.paletteLength,
-                                             image.planes, image.stride, image.width, paletteGiven, &converter));
-    YResult result = Y_OK;
-    for (YUInt32 y = 0; y < image.height && result >= 0; ++y) result = YPixelConverterConvertRow(converter);
-    YPixelConverterFree(converter);
-    Y_RETURN_IF_FAILED(result);
-    writeDefaultValue(format, ValueBound::minimum, target.minValue);
-    writeDefaultValue(format, ValueBound::maximum, target.maxValue);
-    *pView = copy.release();
+    const YImage& image = *imageOf(hImage);
+    HYImage handle = nullptr;
+    Y_RETURN_IF_FAILED(YImageCreateFromImageEx(format, minBlock, maxBlock, nullptr, 0, 0, image.horzResolution,
+                                               image.vertResolution, hImage, &handle));
+    const YImage& copy = *imageOf(handle);
+    writeDefaultValue(format, ValueBound::minimum, copy.minValue);
+    writeDefaultValue(format, ValueBound::maximum, copy.maxValue);
+    *pView = handle;
     return Y_OK;
 }
 
@@ -175,7 +158,7 @@ YResult YImageCreateIndexedView(HYImage hImage, YPixelFormat pixelFormat, const 
     const YImage& image = *imageOf(hImage);
     const ViewCheck check = checkIndexedView(pixelFormat, image, minBlock.get(), maxBlock.get());
     if ((!requireShared && !allowShared) || (!check.shared && !requireShared)) {
-        return createConvertedView(image, pixelFormat, minBlock.get(), maxBlock.get(), pHImage);
+        return createConvertedView(hImage, pixelFormat, minBlock.get(), maxBlock.get(), pHImage);
     }
     if (!check.shared) return y::raise(Y_ERROR_ARGUMENT);
     return createSharedView(image, pixelFormat, minBlock.get(), maxBlock.get(), check.reversed, pHImage);
