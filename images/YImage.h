@@ -30,18 +30,18 @@
  * bytes, and ownsPixels 0 for memory the image must not free. */
 typedef struct YImage_ {
     YObject base;
-    YPixelFormat pixelFormat;   /* always valid */
-    void* minValue;             /* owned value block, value size bytes */
-    void* maxValue;             /* owned value block */
-    void* palette;              /* owned; NULL when the format is not indexed */
-    YUInt32 paletteLength;      /* 0 without palette */
-    YUInt32 width;              /* pixels per row, at least 1 */
-    YUInt32 height;             /* rows, at least 1 */
-    YUInt32 stride;             /* bytes from one row to the next */
-    YSingle horzResolution;     /* pixels per inch, 0 when not stated */
+    YPixelFormat pixelFormat; /* always valid */
+    void* minValue;           /* owned value block, value size bytes */
+    void* maxValue;           /* owned value block */
+    void* palette;            /* owned; NULL when the format is not indexed */
+    YUInt32 paletteLength;    /* 0 without palette */
+    YUInt32 width;            /* pixels per row, at least 1 */
+    YUInt32 height;           /* rows, at least 1 */
+    YUInt32 stride;           /* bytes from one row to the next */
+    YSingle horzResolution;   /* pixels per inch, 0 when not stated */
     YSingle vertResolution;
     void* planes[Y_IMAGE_MAX_PLANE_COUNT]; /* the first plane-count entries are used */
-    YBool ownsPixels;           /* the planes are freed with the image */
+    YBool ownsPixels;                      /* the planes are freed with the image */
 } YImage;
 
 typedef HYObject HYImage;
@@ -61,8 +61,8 @@ HYType YMonochromeImageTypeDescriptor(void);
  * without a given palette gets the built-in palette of its index size; a given palette
  * length with a NULL palette leaves zero-filled entries for the caller to fill.
  * A failure of the common creation checks stores NULL in *pHImage. */
-YResult YImageCreate(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride,
-                     YSingle horzResolution, YSingle vertResolution, HYImage* pHImage);
+YResult YImageCreate(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride, YSingle horzResolution,
+                     YSingle vertResolution, HYImage* pHImage);
 YResult YImageCreateEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue, const void* palette,
                        YUInt32 paletteLength, YUInt32 width, YUInt32 height, YUInt32 stride, YSingle horzResolution,
                        YSingle vertResolution, HYImage* pHImage);
@@ -72,10 +72,10 @@ YResult YImageCreateEx(YPixelFormat pixelFormat, const void* minValue, const voi
 YResult YImageCreateWrapper(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride,
                             YSingle horzResolution, YSingle vertResolution, void* pixels, YBool ownsPixels,
                             HYImage* pHImage);
-YResult YImageCreateWrapperEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                              const void* palette, YUInt32 paletteLength, YUInt32 width, YUInt32 height,
-                              YUInt32 stride, YSingle horzResolution, YSingle vertResolution, void* const* arPlanes,
-                              YBool ownsPixels, HYImage* pHImage);
+YResult YImageCreateWrapperEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue, const void* palette,
+                              YUInt32 paletteLength, YUInt32 width, YUInt32 height, YUInt32 stride,
+                              YSingle horzResolution, YSingle vertResolution, void* const* arPlanes, YBool ownsPixels,
+                              HYImage* pHImage);
 /* Pixel (0, 0) of the new image is pixel (left, top) of the caller's memory; never owned. */
 YResult YImageCreateWrapperForRect(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride,
                                    YSingle horzResolution, YSingle vertResolution, void* pixels, YUInt32 left,
@@ -87,9 +87,8 @@ YResult YImageCreateWrapperForRectEx(YPixelFormat pixelFormat, const void* minVa
 /* A view of a rectangle of another image's pixels; it must be freed before the source. */
 YResult YImageCreateWrapperForImageRect(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height,
                                         HYImage* pHImage);
-YResult YImageCreateWrapperForImageRectEx(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width,
-                                          YUInt32 height, YSingle horzResolution, YSingle vertResolution,
-                                          HYImage* pHImage);
+YResult YImageCreateWrapperForImageRectEx(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height,
+                                          YSingle horzResolution, YSingle vertResolution, HYImage* pHImage);
 
 /* Attributes. */
 YResult YImageGetPixelFormat(HYImage hImage, YPixelFormat* pValue);

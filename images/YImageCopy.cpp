@@ -26,23 +26,6 @@ bool copyMatchesColors(const YImage& dst, const YImage& src)
            std::memcmp(dst.palette, src.palette, size_t{src.paletteLength} * valueSizeOf(format)) != 0;
 }
 
-PixelDescription callerMemory(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
-                              YUInt32 paletteLength, const void* const* arPlanes, YInt32 stride, YUInt32 left,
-                              YUInt32 top)
-{
-    PixelDescription d;
-    d.format = format;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    d.planes = const_cast<void* const*>(arPlanes);
-    d.stride = stride;
-    d.left = left;
-    d.top = top;
-    return d;
-}
-
 } // namespace
 
 extern "C" {
@@ -66,33 +49,33 @@ YResult YImageCopyToData(HYImage hImage, YPixelFormat pixelFormat, YInt32 stride
     Y_RETURN_IF_FAILED(beginImageCall(hImage));
     Y_CHECK_NOT_NULL(arPlanes);
     const YImage& image = *imageOf(hImage);
-    return copyRect(callerMemory(pixelFormat, nullptr, nullptr, nullptr, 0, arPlanes, stride, 0, 0),
+    return copyRect(describeMemory(pixelFormat, nullptr, nullptr, nullptr, 0, arPlanes, stride, 0, 0),
                     describeImage(image), image.width, image.height, true);
 }
 
 YResult YImageCopyRectToData(HYImage hImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height,
-                             YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                             const void* palette, YUInt32 paletteLength, YInt32 stride, void* const* arPlanes,
-                             YUInt32 dstLeft, YUInt32 dstTop, YBool matchColors)
+                             YPixelFormat pixelFormat, const void* minValue, const void* maxValue, const void* palette,
+                             YUInt32 paletteLength, YInt32 stride, void* const* arPlanes, YUInt32 dstLeft,
+                             YUInt32 dstTop, YBool matchColors)
 {
     Y_RETURN_IF_FAILED(beginImageCall(hImage));
     const YImage& image = *imageOf(hImage);
     if (!rectInside(image, left, top, width, height)) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     Y_CHECK_NOT_NULL(arPlanes);
     return copyRect(
-        callerMemory(pixelFormat, minValue, maxValue, palette, paletteLength, arPlanes, stride, dstLeft, dstTop),
+        describeMemory(pixelFormat, minValue, maxValue, palette, paletteLength, arPlanes, stride, dstLeft, dstTop),
         describeImage(image, left, top), width, height, matchColors != Y_FALSE);
 }
 
 YResult YImageConvertData(YPixelFormat dstPixelFormat, YInt32 dstStride, void* const* arDstPlanes,
-                          YPixelFormat srcPixelFormat, YInt32 srcStride, const void* const* arSrcPlanes,
-                          YUInt32 width, YUInt32 height)
+                          YPixelFormat srcPixelFormat, YInt32 srcStride, const void* const* arSrcPlanes, YUInt32 width,
+                          YUInt32 height)
 {
     YErrorClear();
     Y_CHECK_NOT_NULL(arDstPlanes);
     Y_CHECK_NOT_NULL(arSrcPlanes);
-    return copyRect(callerMemory(dstPixelFormat, nullptr, nullptr, nullptr, 0, arDstPlanes, dstStride, 0, 0),
-                    callerMemory(srcPixelFormat, nullptr, nullptr, nullptr, 0, arSrcPlanes, srcStride, 0, 0), width,
+    return copyRect(describeMemory(dstPixelFormat, nullptr, nullptr, nullptr, 0, arDstPlanes, dstStride, 0, 0),
+                    describeMemory(srcPixelFormat, nullptr, nullptr, nullptr, 0, arSrcPlanes, srcStride, 0, 0), width,
                     height, true);
 }
 

@@ -62,9 +62,9 @@ YResult YImageCreateFromImageRectWithResolution(YPixelFormat pixelFormat, YUInt3
                                                 YSingle vertResolution, HYImage hSrcImage, YUInt32 left, YUInt32 top,
                                                 YUInt32 width, YUInt32 height, HYImage* pHImage);
 YResult YImageCreateFromImageRectEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                                    const void* palette, YUInt32 paletteLength, YUInt32 stride,
-                                    YSingle horzResolution, YSingle vertResolution, HYImage hSrcImage, YUInt32 left,
-                                    YUInt32 top, YUInt32 width, YUInt32 height, HYImage* pHImage);
+                                    const void* palette, YUInt32 paletteLength, YUInt32 stride, YSingle horzResolution,
+                                    YSingle vertResolution, HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width,
+                                    YUInt32 height, HYImage* pHImage);
 
 /* A new image with the source's format, value blocks, palette, stride, resolutions and
  * pixels; an indexed image's pixels take the first entry of their colour. */
@@ -83,14 +83,14 @@ YResult YImageCopy(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width, 
 YResult YImageCopyToData(HYImage hImage, YPixelFormat pixelFormat, YInt32 stride, void* const* arPlanes);
 /* The rectangle converted into the caller's pixel description at (dstLeft, dstTop). */
 YResult YImageCopyRectToData(HYImage hImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height,
-                             YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                             const void* palette, YUInt32 paletteLength, YInt32 stride, void* const* arPlanes,
-                             YUInt32 dstLeft, YUInt32 dstTop, YBool matchColors);
+                             YPixelFormat pixelFormat, const void* minValue, const void* maxValue, const void* palette,
+                             YUInt32 paletteLength, YInt32 stride, void* const* arPlanes, YUInt32 dstLeft,
+                             YUInt32 dstTop, YBool matchColors);
 /* width × height pixels between two caller pixel descriptions (default value blocks, no
  * palettes). */
 YResult YImageConvertData(YPixelFormat dstPixelFormat, YInt32 dstStride, void* const* arDstPlanes,
-                          YPixelFormat srcPixelFormat, YInt32 srcStride, const void* const* arSrcPlanes,
-                          YUInt32 width, YUInt32 height);
+                          YPixelFormat srcPixelFormat, YInt32 srcStride, const void* const* arSrcPlanes, YUInt32 width,
+                          YUInt32 height);
 
 /* The palette that an image of dstPixelFormat made from the described source gets; it
  * belongs to the caller (YMemFree). */

@@ -24,6 +24,10 @@ struct PixelDescription {
 };
 
 PixelDescription describeImage(const YImage& image, YUInt32 left = 0, YUInt32 top = 0);
+// Caller memory; a source side is only read.
+PixelDescription describeMemory(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
+                                YUInt32 paletteLength, const void* const* arPlanes, YInt64 stride, YUInt32 left,
+                                YUInt32 top);
 
 // Converts width × height pixels from src at (src.left, src.top) to dst at (dst.left,
 // dst.top) with one converter, row by row. Destination pixels outside the rectangle keep

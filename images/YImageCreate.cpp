@@ -18,24 +18,6 @@ YResult createOrClear(const ImageDescription& description, HYImage* pHImage)
     return result;
 }
 
-ImageDescription describe(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
-                          YUInt32 paletteLength, YUInt32 width, YUInt32 height, YUInt32 stride,
-                          YSingle horzResolution, YSingle vertResolution)
-{
-    ImageDescription d;
-    d.format = format;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    d.width = width;
-    d.height = height;
-    d.stride = stride;
-    d.horzResolution = horzResolution;
-    d.vertResolution = vertResolution;
-    return d;
-}
-
 // The general wrapper after the error record was cleared.
 YResult wrap(ImageDescription d, void* const* arPlanes, YBool ownsPixels, HYImage* pHImage)
 {
@@ -70,12 +52,12 @@ YResult wrapRect(const ImageDescription& d, void* const* arPlanes, YUInt32 left,
 
 extern "C" {
 
-YResult YImageCreate(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride,
-                     YSingle horzResolution, YSingle vertResolution, HYImage* pHImage)
+YResult YImageCreate(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride, YSingle horzResolution,
+                     YSingle vertResolution, HYImage* pHImage)
 {
     YErrorClear();
-    return createOrClear(describe(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride, horzResolution,
-                                  vertResolution),
+    return createOrClear(newImageDescription(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride,
+                                             horzResolution, vertResolution),
                          pHImage);
 }
 
@@ -84,8 +66,8 @@ YResult YImageCreateEx(YPixelFormat pixelFormat, const void* minValue, const voi
                        YSingle vertResolution, HYImage* pHImage)
 {
     YErrorClear();
-    return createOrClear(describe(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
-                                  horzResolution, vertResolution),
+    return createOrClear(newImageDescription(pixelFormat, minValue, maxValue, palette, paletteLength, width, height,
+                                             stride, horzResolution, vertResolution),
                          pHImage);
 }
 
@@ -97,19 +79,19 @@ YResult YImageCreateWrapper(YPixelFormat pixelFormat, YUInt32 width, YUInt32 hei
     if (isPlanar(pixelFormat)) return y::raise(Y_ERROR_ARGUMENT);
     Y_CHECK_NOT_NULL(pixels);
     void* planes[1] = {pixels};
-    return wrap(describe(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride, horzResolution,
-                         vertResolution),
+    return wrap(newImageDescription(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride, horzResolution,
+                                    vertResolution),
                 planes, ownsPixels, pHImage);
 }
 
-YResult YImageCreateWrapperEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                              const void* palette, YUInt32 paletteLength, YUInt32 width, YUInt32 height,
-                              YUInt32 stride, YSingle horzResolution, YSingle vertResolution, void* const* arPlanes,
-                              YBool ownsPixels, HYImage* pHImage)
+YResult YImageCreateWrapperEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue, const void* palette,
+                              YUInt32 paletteLength, YUInt32 width, YUInt32 height, YUInt32 stride,
+                              YSingle horzResolution, YSingle vertResolution, void* const* arPlanes, YBool ownsPixels,
+                              HYImage* pHImage)
 {
     YErrorClear();
-    return wrap(describe(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
-                         horzResolution, vertResolution),
+    return wrap(newImageDescription(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
+                                    horzResolution, vertResolution),
                 arPlanes, ownsPixels, pHImage);
 }
 
@@ -121,8 +103,8 @@ YResult YImageCreateWrapperForRect(YPixelFormat pixelFormat, YUInt32 width, YUIn
     if (isPlanar(pixelFormat)) return y::raise(Y_ERROR_ARGUMENT);
     Y_CHECK_NOT_NULL(pixels);
     void* planes[1] = {pixels};
-    return wrapRect(describe(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride, horzResolution,
-                             vertResolution),
+    return wrapRect(newImageDescription(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride,
+                                        horzResolution, vertResolution),
                     planes, left, top, pHImage);
 }
 
@@ -132,21 +114,21 @@ YResult YImageCreateWrapperForRectEx(YPixelFormat pixelFormat, const void* minVa
                                      void* const* arPlanes, YUInt32 left, YUInt32 top, HYImage* pHImage)
 {
     YErrorClear();
-    return wrapRect(describe(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
-                             horzResolution, vertResolution),
+    return wrapRect(newImageDescription(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
+                                        horzResolution, vertResolution),
                     arPlanes, left, top, pHImage);
 }
 
-YResult YImageCreateWrapperForImageRectEx(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width,
-                                          YUInt32 height, YSingle horzResolution, YSingle vertResolution,
-                                          HYImage* pHImage)
+YResult YImageCreateWrapperForImageRectEx(HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height,
+                                          YSingle horzResolution, YSingle vertResolution, HYImage* pHImage)
 {
     YErrorClear();
     Y_CHECK_HANDLE(hSrcImage, YImageTypeDescriptor());
     const YImage* source = imageOf(hSrcImage);
     if (!rectInside(*source, left, top, width, height)) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
-    return wrapRect(describe(source->pixelFormat, source->minValue, source->maxValue, source->palette,
-                             source->paletteLength, width, height, source->stride, horzResolution, vertResolution),
+    return wrapRect(newImageDescription(source->pixelFormat, source->minValue, source->maxValue, source->palette,
+                                        source->paletteLength, width, height, source->stride, horzResolution,
+                                        vertResolution),
                     source->planes, left, top, pHImage);
 }
 

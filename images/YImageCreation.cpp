@@ -5,7 +5,6 @@
 #include "images/YPalette.h"
 #include "images/YPixelValuesInternal.h"
 
-
 namespace y::images {
 namespace {
 
@@ -55,6 +54,24 @@ YResult attachPixels(YImage& image, const ImageDescription& d)
 }
 
 } // namespace
+
+ImageDescription newImageDescription(YPixelFormat format, const void* minValue, const void* maxValue,
+                                     const void* palette, YUInt32 paletteLength, YUInt32 width, YUInt32 height,
+                                     YUInt32 stride, YSingle horzResolution, YSingle vertResolution)
+{
+    ImageDescription d;
+    d.format = format;
+    d.minValue = minValue;
+    d.maxValue = maxValue;
+    d.palette = palette;
+    d.paletteLength = paletteLength;
+    d.width = width;
+    d.height = height;
+    d.stride = stride;
+    d.horzResolution = horzResolution;
+    d.vertResolution = vertResolution;
+    return d;
+}
 
 YResult checkImageCreation(const ImageDescription& description, const HYObject* pHImage)
 {

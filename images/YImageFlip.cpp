@@ -118,8 +118,10 @@ YResult mirrorImage(const YImage& dst, const YImage& src, Mirror mirror)
         for (YUInt32 y = 0; y < src.height; ++y) {
             YByte* target = rowOf(dst, k, mirror.topBottom ? src.height - 1 - y : y);
             const YByte* row = rowOf(src, k, y);
-            if (mirror.leftRight) reverseRow(target, row, src.width, bits);
-            else std::memcpy(target, row, rowBytes);
+            if (mirror.leftRight)
+                reverseRow(target, row, src.width, bits);
+            else
+                std::memcpy(target, row, rowBytes);
         }
     }
     return Y_OK;
@@ -137,8 +139,10 @@ void rotateClockwise(const YImage& dst, const YImage& src, YUInt32 dstRowBytes)
             if (bits < 8) std::memset(target, 0, dstRowBytes);
             for (YUInt32 c = 0; c < src.height; ++c) {
                 const YByte* row = rowOf(src, k, src.height - 1 - c);
-                if (bits < 8) writePackedPixel(target, c, bits, readPackedPixel(row, x, bits));
-                else std::memcpy(target + c * bytes, row + x * bytes, bytes);
+                if (bits < 8)
+                    writePackedPixel(target, c, bits, readPackedPixel(row, x, bits));
+                else
+                    std::memcpy(target + c * bytes, row + x * bytes, bytes);
             }
         }
     }
@@ -154,16 +158,11 @@ YResult flip(HYImage hImage, Mirror mirror)
 // The empty image that receives the source turned by quarter turns (0 or 1).
 YResult createTarget(const YImage& source, bool quarterTurn, HYObject* pImage)
 {
-    ImageDescription d;
-    d.format = source.pixelFormat;
-    d.minValue = source.minValue;
-    d.maxValue = source.maxValue;
-    d.palette = source.palette;
-    d.paletteLength = source.paletteLength;
-    d.width = quarterTurn ? source.height : source.width;
-    d.height = quarterTurn ? source.width : source.height;
-    d.horzResolution = quarterTurn ? source.vertResolution : source.horzResolution;
-    d.vertResolution = quarterTurn ? source.horzResolution : source.vertResolution;
+    const ImageDescription d =
+        newImageDescription(source.pixelFormat, source.minValue, source.maxValue, source.palette, source.paletteLength,
+                            quarterTurn ? source.height : source.width, quarterTurn ? source.width : source.height, 0,
+                            quarterTurn ? source.vertResolution : source.horzResolution,
+                            quarterTurn ? source.horzResolution : source.vertResolution);
     return createImage(d, PaletteSource{}, pImage);
 }
 

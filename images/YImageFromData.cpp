@@ -9,42 +9,6 @@ namespace {
 
 using namespace y::images;
 
-ImageDescription target(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
-                        YUInt32 paletteLength, YUInt32 width, YUInt32 height, YUInt32 stride, YSingle horzResolution,
-                        YSingle vertResolution)
-{
-    ImageDescription d;
-    d.format = format;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    d.width = width;
-    d.height = height;
-    d.stride = stride;
-    d.horzResolution = horzResolution;
-    d.vertResolution = vertResolution;
-    return d;
-}
-
-PixelDescription source(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
-                        YUInt32 paletteLength, const void* const* arPlanes, YInt32 stride, YUInt32 left,
-                        YUInt32 top)
-{
-    PixelDescription d;
-    d.format = format;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    // The source side is only read.
-    d.planes = const_cast<void* const*>(arPlanes);
-    d.stride = stride;
-    d.left = left;
-    d.top = top;
-    return d;
-}
-
 // The checks every caller-memory function makes after its own first ones.
 YResult checkStrideAndHandle(YInt32 srcStride, const HYImage* pHImage)
 {
@@ -67,11 +31,11 @@ YResult copyFromData(YPixelFormat pixelFormat, const void* minValue, const void*
                      YUInt32 top, HYImage* pHImage)
 {
     Y_RETURN_IF_FAILED(checkStrideAndHandle(srcStride, pHImage));
-    return createFromPixels(target(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
-                                   horzResolution, vertResolution),
-                            source(pixelFormat, minValue, maxValue, palette, paletteLength, arSrcPlanes, srcStride,
-                                   left, top),
-                            pHImage);
+    return createFromPixels(
+        newImageDescription(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
+                            horzResolution, vertResolution),
+        describeMemory(pixelFormat, minValue, maxValue, palette, paletteLength, arSrcPlanes, srcStride, left, top),
+        pHImage);
 }
 
 } // namespace
@@ -113,8 +77,8 @@ YResult YImageCreateFromDataRectEx(YPixelFormat pixelFormat, const void* minValu
 {
     YErrorClear();
     Y_CHECK_NOT_NULL(arSrcPlanes);
-    return copyFromData(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride,
-                        horzResolution, vertResolution, srcStride, arSrcPlanes, left, top, pHImage);
+    return copyFromData(pixelFormat, minValue, maxValue, palette, paletteLength, width, height, stride, horzResolution,
+                        vertResolution, srcStride, arSrcPlanes, left, top, pHImage);
 }
 
 YResult YImageCreateFromDataConverted(YPixelFormat pixelFormat, YUInt32 width, YUInt32 height, YUInt32 stride,
@@ -125,9 +89,10 @@ YResult YImageCreateFromDataConverted(YPixelFormat pixelFormat, YUInt32 width, Y
     if (srcStride == 0) return y::raise(Y_ERROR_ARGUMENT);
     Y_CHECK_NOT_NULL(arSrcPlanes);
     Y_CHECK_NOT_NULL(pHImage);
-    return createFromPixels(
-        target(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride, horzResolution, vertResolution),
-        source(srcPixelFormat, nullptr, nullptr, nullptr, 0, arSrcPlanes, srcStride, 0, 0), pHImage);
+    return createFromPixels(newImageDescription(pixelFormat, nullptr, nullptr, nullptr, 0, width, height, stride,
+                                                horzResolution, vertResolution),
+                            describeMemory(srcPixelFormat, nullptr, nullptr, nullptr, 0, arSrcPlanes, srcStride, 0, 0),
+                            pHImage);
 }
 
 } // extern "C"

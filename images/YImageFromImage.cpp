@@ -20,17 +20,8 @@ YResult convertRect(YPixelFormat pixelFormat, const void* minValue, const void* 
                     YUInt32 paletteLength, YUInt32 stride, YSingle horzResolution, YSingle vertResolution,
                     HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width, YUInt32 height, HYImage* pHImage)
 {
-    ImageDescription d;
-    d.format = pixelFormat;
-    d.minValue = minValue;
-    d.maxValue = maxValue;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    d.width = width;
-    d.height = height;
-    d.stride = stride;
-    d.horzResolution = horzResolution;
-    d.vertResolution = vertResolution;
+    const ImageDescription d = newImageDescription(pixelFormat, minValue, maxValue, palette, paletteLength, width,
+                                                   height, stride, horzResolution, vertResolution);
     return createFromPixels(d, describeImage(*imageOf(hSrcImage), left, top), pHImage);
 }
 
@@ -39,8 +30,8 @@ YResult convertWhole(YPixelFormat pixelFormat, const void* minValue, const void*
                      HYImage hSrcImage, HYImage* pHImage)
 {
     const YImage& source = *imageOf(hSrcImage);
-    return convertRect(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution,
-                       vertResolution, hSrcImage, 0, 0, source.width, source.height, pHImage);
+    return convertRect(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution, vertResolution,
+                       hSrcImage, 0, 0, source.width, source.height, pHImage);
 }
 
 } // namespace
@@ -51,8 +42,8 @@ YResult YImageCreateFromImage(YPixelFormat pixelFormat, YUInt32 stride, HYImage 
 {
     Y_RETURN_IF_FAILED(beginImageCall(hSrcImage, nullptr, L"hSrcImage"));
     const YImage& source = *imageOf(hSrcImage);
-    return convertWhole(pixelFormat, nullptr, nullptr, nullptr, 0, stride, source.horzResolution,
-                        source.vertResolution, hSrcImage, pHImage);
+    return convertWhole(pixelFormat, nullptr, nullptr, nullptr, 0, stride, source.horzResolution, source.vertResolution,
+                        hSrcImage, pHImage);
 }
 
 YResult YImageCreateFromImageWithResolution(YPixelFormat pixelFormat, YUInt32 stride, YSingle horzResolution,
@@ -68,8 +59,8 @@ YResult YImageCreateFromImageEx(YPixelFormat pixelFormat, const void* minValue, 
                                 YSingle vertResolution, HYImage hSrcImage, HYImage* pHImage)
 {
     Y_RETURN_IF_FAILED(beginImageCall(hSrcImage, nullptr, L"hSrcImage"));
-    return convertWhole(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution,
-                        vertResolution, hSrcImage, pHImage);
+    return convertWhole(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution, vertResolution,
+                        hSrcImage, pHImage);
 }
 
 YResult YImageCreateFromImageRect(YPixelFormat pixelFormat, YUInt32 stride, HYImage hSrcImage, YUInt32 left,
@@ -78,8 +69,8 @@ YResult YImageCreateFromImageRect(YPixelFormat pixelFormat, YUInt32 stride, HYIm
     Y_RETURN_IF_FAILED(beginImageCall(hSrcImage, nullptr, L"hSrcImage"));
     Y_RETURN_IF_FAILED(checkRect(hSrcImage, left, top, width, height));
     const YImage& source = *imageOf(hSrcImage);
-    return convertRect(pixelFormat, nullptr, nullptr, nullptr, 0, stride, source.horzResolution,
-                       source.vertResolution, hSrcImage, left, top, width, height, pHImage);
+    return convertRect(pixelFormat, nullptr, nullptr, nullptr, 0, stride, source.horzResolution, source.vertResolution,
+                       hSrcImage, left, top, width, height, pHImage);
 }
 
 YResult YImageCreateFromImageRectWithResolution(YPixelFormat pixelFormat, YUInt32 stride, YSingle horzResolution,
@@ -93,14 +84,14 @@ YResult YImageCreateFromImageRectWithResolution(YPixelFormat pixelFormat, YUInt3
 }
 
 YResult YImageCreateFromImageRectEx(YPixelFormat pixelFormat, const void* minValue, const void* maxValue,
-                                    const void* palette, YUInt32 paletteLength, YUInt32 stride,
-                                    YSingle horzResolution, YSingle vertResolution, HYImage hSrcImage, YUInt32 left,
-                                    YUInt32 top, YUInt32 width, YUInt32 height, HYImage* pHImage)
+                                    const void* palette, YUInt32 paletteLength, YUInt32 stride, YSingle horzResolution,
+                                    YSingle vertResolution, HYImage hSrcImage, YUInt32 left, YUInt32 top, YUInt32 width,
+                                    YUInt32 height, HYImage* pHImage)
 {
     Y_RETURN_IF_FAILED(beginImageCall(hSrcImage, nullptr, L"hSrcImage"));
     Y_RETURN_IF_FAILED(checkRect(hSrcImage, left, top, width, height));
-    return convertRect(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution,
-                       vertResolution, hSrcImage, left, top, width, height, pHImage);
+    return convertRect(pixelFormat, minValue, maxValue, palette, paletteLength, stride, horzResolution, vertResolution,
+                       hSrcImage, left, top, width, height, pHImage);
 }
 
 YResult YImageClone(HYImage hImage, HYImage* pHImage)

@@ -55,6 +55,11 @@ struct ImageDescription {
     bool ownsPixels = true;
 };
 
+// A description of a new image with pixel memory of its own.
+ImageDescription newImageDescription(YPixelFormat format, const void* minValue, const void* maxValue,
+                                     const void* palette, YUInt32 paletteLength, YUInt32 width, YUInt32 height,
+                                     YUInt32 stride, YSingle horzResolution, YSingle vertResolution);
+
 // The pixels an image is made from, for its palette: the source's format, value blocks
 // and palette (format 0 for none).
 struct PaletteSource {

@@ -78,15 +78,8 @@ YResult createSharedView(const YImage& image, YPixelFormat format, const void* m
                                        image.maxValue, image.palette, image.paletteLength, &palette, &paletteLength,
                                        &given));
     BlockHolder paletteHolder(palette);
-    ImageDescription d;
-    d.format = format;
-    d.palette = palette;
-    d.paletteLength = paletteLength;
-    d.width = image.width;
-    d.height = image.height;
-    d.stride = image.stride;
-    d.horzResolution = image.horzResolution;
-    d.vertResolution = image.vertResolution;
+    ImageDescription d = newImageDescription(format, nullptr, nullptr, palette, paletteLength, image.width,
+                                             image.height, image.stride, image.horzResolution, image.vertResolution);
     d.planes = image.planes;
     d.ownsPixels = false;
     HYObject view = nullptr;
@@ -135,8 +128,8 @@ YPixelFormat indexedRgbFormat(YUInt32 indexBits)
 
 extern "C" {
 
-YResult YImageCheckIndexedView(YPixelFormat format, HYImage hImage, const void* pMin, const void* pMax,
-                               YBool* pShared, YBool* pReversed)
+YResult YImageCheckIndexedView(YPixelFormat format, HYImage hImage, const void* pMin, const void* pMax, YBool* pShared,
+                               YBool* pReversed)
 {
     Y_RETURN_IF_FAILED(beginImageCall(hImage));
     Y_CHECK_NOT_NULL(pShared);

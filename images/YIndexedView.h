@@ -12,8 +12,8 @@ Y_BEGIN_C_DECLS
 /* Whether an image of format with value blocks pMin and pMax (NULL: defaults) can share
  * hImage's pixels (*pShared), and whether its stored values run the other way, so that
  * the view's palette must be reversed (*pReversed). */
-YResult YImageCheckIndexedView(YPixelFormat format, HYImage hImage, const void* pMin, const void* pMax,
-                               YBool* pShared, YBool* pReversed);
+YResult YImageCheckIndexedView(YPixelFormat format, HYImage hImage, const void* pMin, const void* pMax, YBool* pShared,
+                               YBool* pReversed);
 
 /* An image of pixelFormat made from hImage: a view sharing hImage's pixels when that is
  * possible; otherwise a converted copy when requireShared is 0 (with requireShared and

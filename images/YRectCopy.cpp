@@ -117,8 +117,8 @@ YResult createConverter(const PixelDescription& dst, YByte* const* dstRows, YInt
     std::copy_n(srcWindow.rows, planeCountOf(src.format), srcPlanes);
     YPixelConverter* created = nullptr;
     Y_RETURN_IF_FAILED(YPixelConverterCreate(dst.format, dst.minValue, dst.maxValue, dst.palette, dst.paletteLength,
-                                             dstPlanes, dstStride, src.format, src.minValue, src.maxValue,
-                                             src.palette, src.paletteLength, srcPlanes, src.stride, width,
+                                             dstPlanes, dstStride, src.format, src.minValue, src.maxValue, src.palette,
+                                             src.paletteLength, srcPlanes, src.stride, width,
                                              matchColors ? Y_TRUE : Y_FALSE, &created));
     converter.reset(created);
     return Y_OK;
@@ -240,19 +240,27 @@ bool sharesMemory(const PixelDescription& dst, const PixelDescription& src, YUIn
 
 } // namespace
 
-PixelDescription describeImage(const YImage& image, YUInt32 left, YUInt32 top)
+PixelDescription describeMemory(YPixelFormat format, const void* minValue, const void* maxValue, const void* palette,
+                                YUInt32 paletteLength, const void* const* arPlanes, YInt64 stride, YUInt32 left,
+                                YUInt32 top)
 {
     PixelDescription d;
-    d.format = image.pixelFormat;
-    d.minValue = image.minValue;
-    d.maxValue = image.maxValue;
-    d.palette = image.palette;
-    d.paletteLength = image.paletteLength;
-    d.planes = image.planes;
-    d.stride = image.stride;
+    d.format = format;
+    d.minValue = minValue;
+    d.maxValue = maxValue;
+    d.palette = palette;
+    d.paletteLength = paletteLength;
+    d.planes = const_cast<void* const*>(arPlanes);
+    d.stride = stride;
     d.left = left;
     d.top = top;
     return d;
+}
+
+PixelDescription describeImage(const YImage& image, YUInt32 left, YUInt32 top)
+{
+    return describeMemory(image.pixelFormat, image.minValue, image.maxValue, image.palette, image.paletteLength,
+                          image.planes, image.stride, left, top);
 }
 
 YResult copyRect(const PixelDescription& dst, const PixelDescription& src, YUInt32 width, YUInt32 height,

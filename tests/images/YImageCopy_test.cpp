@@ -39,15 +39,15 @@ TEST(YImageCopy, SubByteCopiesChangeOnlyTheTargetPixels)
         YPixelFormat format;
         YUInt32 left, dstLeft, width, height;
     } cases[] = {
-        {ypfMonochrome, 5, 2, 3, 1},   {ypfMonochrome, 0, 0, 16, 3},  {ypfMonochrome, 0, 0, 13, 2},
-        {ypfMonochrome, 8, 3, 17, 2},  {ypfMonochrome, 3, 8, 17, 2},  {ypfMonochrome, 7, 7, 1, 3},
-        {ypfMonochrome, 1, 9, 22, 3},  {0x101001, 1, 2, 9, 2},        {0x101001, 4, 0, 8, 2},
-        {0x201001, 1, 0, 6, 2},        {0x201001, 2, 3, 7, 3},        {ypfIndexed4, 1, 1, 5, 2},
-        {0x2303003, 3, 1, 6, 3},       {ypfIndexed1, 9, 4, 14, 2},
+        {ypfMonochrome, 5, 2, 3, 1},  {ypfMonochrome, 0, 0, 16, 3}, {ypfMonochrome, 0, 0, 13, 2},
+        {ypfMonochrome, 8, 3, 17, 2}, {ypfMonochrome, 3, 8, 17, 2}, {ypfMonochrome, 7, 7, 1, 3},
+        {ypfMonochrome, 1, 9, 22, 3}, {0x101001, 1, 2, 9, 2},       {0x101001, 4, 0, 8, 2},
+        {0x201001, 1, 0, 6, 2},       {0x201001, 2, 3, 7, 3},       {ypfIndexed4, 1, 1, 5, 2},
+        {0x2303003, 3, 1, 6, 3},      {ypfIndexed1, 9, 4, 14, 2},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.format << std::dec << " from " << c.left << " to "
-                                        << c.dstLeft << ", width " << c.width);
+        SCOPED_TRACE(testing::Message() << std::hex << c.format << std::dec << " from " << c.left << " to " << c.dstLeft
+                                        << ", width " << c.width);
         Image src = ytest::makeImage(c.format, 40, 4);
         Image dst = ytest::makeImage(c.format, 40, 4);
         ytest::fillRandom(src, 1);
@@ -100,20 +100,16 @@ TEST(YImageCopy, OverlappingCopiesOntoTheSameImage)
         YPixelFormat format;
         YUInt32 left, top, width, height, dstLeft, dstTop;
     } cases[] = {
-        {ypfGrayscale, 0, 0, 9, 7, 0, 0},   // the whole image onto itself
-        {ypfGrayscale, 0, 0, 6, 5, 2, 2},   // down and right
-        {ypfGrayscale, 2, 2, 6, 5, 0, 0},   // up and left
-        {ypfGrayscale, 0, 1, 9, 6, 0, 0},   // one row up
-        {ypfGrayscale, 0, 0, 9, 6, 0, 1},   // one row down
-        {ypfGrayscale, 0, 0, 8, 7, 1, 0},   // within the rows, rightwards
-        {ypfRgb, 1, 0, 8, 7, 0, 0},         // within the rows, leftwards
-        {ypfRgb, 0, 0, 7, 5, 2, 1},
-        {ypfPlanarRgb, 0, 0, 7, 5, 1, 2},
-        {ypfMonochrome, 0, 0, 9, 7, 0, 0},
-        {ypfMonochrome, 0, 0, 6, 5, 3, 1},  // sub-byte, unaligned both sides
-        {ypfMonochrome, 3, 1, 6, 5, 0, 0},
-        {0x201001, 1, 0, 7, 6, 0, 1},
-        {ypfIndexed8, 0, 0, 8, 6, 1, 1},
+        {ypfGrayscale, 0, 0, 9, 7, 0, 0}, // the whole image onto itself
+        {ypfGrayscale, 0, 0, 6, 5, 2, 2}, // down and right
+        {ypfGrayscale, 2, 2, 6, 5, 0, 0}, // up and left
+        {ypfGrayscale, 0, 1, 9, 6, 0, 0}, // one row up
+        {ypfGrayscale, 0, 0, 9, 6, 0, 1}, // one row down
+        {ypfGrayscale, 0, 0, 8, 7, 1, 0}, // within the rows, rightwards
+        {ypfRgb, 1, 0, 8, 7, 0, 0},       // within the rows, leftwards
+        {ypfRgb, 0, 0, 7, 5, 2, 1},        {ypfPlanarRgb, 0, 0, 7, 5, 1, 2}, {ypfMonochrome, 0, 0, 9, 7, 0, 0},
+        {ypfMonochrome, 0, 0, 6, 5, 3, 1}, // sub-byte, unaligned both sides
+        {ypfMonochrome, 3, 1, 6, 5, 0, 0}, {0x201001, 1, 0, 7, 6, 0, 1},     {ypfIndexed8, 0, 0, 8, 6, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.format << std::dec << " (" << c.left << ", " << c.top
@@ -176,12 +172,12 @@ TEST(YImageCopyRectToData, AtAnOffsetOfCallerMemory)
     Image mono = ytest::imageWithRows(ypfMonochrome, 8, 2, {0xFF, 0x0F}, 1);
     Bytes bits(4, 0x00);
     void* planes[1] = {bits.data()};
-    ASSERT_EQ(YImageCopyRectToData(mono.get(), 2, 0, 5, 2, ypfMonochrome, nullptr, nullptr, nullptr, 0, 2, planes, 3,
-                                   0, Y_TRUE),
+    ASSERT_EQ(YImageCopyRectToData(mono.get(), 2, 0, 5, 2, ypfMonochrome, nullptr, nullptr, nullptr, 0, 2, planes, 3, 0,
+                                   Y_TRUE),
               0);
     EXPECT_EQ(bits, (Bytes{0b00011111, 0x00, 0b00000111, 0x00}));
-    EXPECT_EQ(YImageCopyRectToData(mono.get(), 4, 0, 5, 2, ypfMonochrome, nullptr, nullptr, nullptr, 0, 2, planes, 0,
-                                   0, Y_TRUE),
+    EXPECT_EQ(YImageCopyRectToData(mono.get(), 4, 0, 5, 2, ypfMonochrome, nullptr, nullptr, nullptr, 0, 2, planes, 0, 0,
+                                   Y_TRUE),
               Y_ERROR_ARGUMENT_OUT_OF_RANGE);
 }
 

@@ -24,30 +24,18 @@ TEST(YImageCreate, EveryValidFormat)
         YUInt32 paletteLength;
         YUInt32 strideOfWidth5;
     } cases[] = {
-        {0x1001, YMonochromeImageTypeDescriptor, 1, 0, 4},
-        {0x101001, YImageTypeDescriptor, 1, 0, 4},
-        {0x201001, YImageTypeDescriptor, 1, 0, 4},
-        {0x301001, YGrayscaleImageTypeDescriptor, 1, 0, 8},
-        {0x311001, YImageTypeDescriptor, 1, 0, 8},
-        {0x401001, YImageTypeDescriptor, 1, 0, 12},
-        {0x521001, YImageTypeDescriptor, 1, 0, 20},
-        {0x302101, YImageTypeDescriptor, 1, 0, 12},
-        {0x402101, YImageTypeDescriptor, 1, 0, 20},
-        {0x303000, YImageTypeDescriptor, 1, 0, 16},
-        {0x303003, YRgbImageTypeDescriptor, 1, 0, 16},
-        {0x403003, YImageTypeDescriptor, 1, 0, 32},
-        {0x304103, YImageTypeDescriptor, 1, 0, 20},
-        {0x304203, YImageTypeDescriptor, 1, 0, 20},
-        {0x404103, YImageTypeDescriptor, 1, 0, 40},
-        {0x404203, YImageTypeDescriptor, 1, 0, 40},
-        {0x1303003, YImageTypeDescriptor, 1, 2, 4},
-        {0x2303003, YImageTypeDescriptor, 1, 4, 4},
-        {0x3303003, YImageTypeDescriptor, 1, 16, 4},
-        {0x4303003, YImageTypeDescriptor, 1, 256, 8},
-        {0x1304103, YImageTypeDescriptor, 1, 2, 4},
-        {0x3304103, YImageTypeDescriptor, 1, 16, 4},
-        {0x4304103, YImageTypeDescriptor, 1, 256, 8},
-        {0x10303003, YImageTypeDescriptor, 3, 0, 8},
+        {0x1001, YMonochromeImageTypeDescriptor, 1, 0, 4}, {0x101001, YImageTypeDescriptor, 1, 0, 4},
+        {0x201001, YImageTypeDescriptor, 1, 0, 4},         {0x301001, YGrayscaleImageTypeDescriptor, 1, 0, 8},
+        {0x311001, YImageTypeDescriptor, 1, 0, 8},         {0x401001, YImageTypeDescriptor, 1, 0, 12},
+        {0x521001, YImageTypeDescriptor, 1, 0, 20},        {0x302101, YImageTypeDescriptor, 1, 0, 12},
+        {0x402101, YImageTypeDescriptor, 1, 0, 20},        {0x303000, YImageTypeDescriptor, 1, 0, 16},
+        {0x303003, YRgbImageTypeDescriptor, 1, 0, 16},     {0x403003, YImageTypeDescriptor, 1, 0, 32},
+        {0x304103, YImageTypeDescriptor, 1, 0, 20},        {0x304203, YImageTypeDescriptor, 1, 0, 20},
+        {0x404103, YImageTypeDescriptor, 1, 0, 40},        {0x404203, YImageTypeDescriptor, 1, 0, 40},
+        {0x1303003, YImageTypeDescriptor, 1, 2, 4},        {0x2303003, YImageTypeDescriptor, 1, 4, 4},
+        {0x3303003, YImageTypeDescriptor, 1, 16, 4},       {0x4303003, YImageTypeDescriptor, 1, 256, 8},
+        {0x1304103, YImageTypeDescriptor, 1, 2, 4},        {0x3304103, YImageTypeDescriptor, 1, 16, 4},
+        {0x4304103, YImageTypeDescriptor, 1, 256, 8},      {0x10303003, YImageTypeDescriptor, 3, 0, 8},
         {0x10304103, YImageTypeDescriptor, 4, 0, 8},
     };
     for (const auto& c : cases) {
@@ -231,10 +219,14 @@ TEST(YImageCreateWrapper, RefusedArguments)
         {"stride below the row", Y_ERROR_ARGUMENT,
          [](YByte* b, void**, HYImage* h) { return YImageCreateWrapper(ypfRgb, 2, 2, 5, 0, 0, b, 0, h); }, true},
         {"unaligned 1-bit left edge", Y_ERROR_ARGUMENT,
-         [](YByte* b, void**, HYImage* h) { return YImageCreateWrapperForRect(ypfMonochrome, 8, 1, 4, 0, 0, b, 3, 0, h); },
+         [](YByte* b, void**, HYImage* h) {
+             return YImageCreateWrapperForRect(ypfMonochrome, 8, 1, 4, 0, 0, b, 3, 0, h);
+         },
          false},
         {"rectangle over a planar format", Y_ERROR_ARGUMENT,
-         [](YByte* b, void**, HYImage* h) { return YImageCreateWrapperForRect(ypfPlanarRgb, 2, 2, 2, 0, 0, b, 0, 0, h); },
+         [](YByte* b, void**, HYImage* h) {
+             return YImageCreateWrapperForRect(ypfPlanarRgb, 2, 2, 2, 0, 0, b, 0, 0, h);
+         },
          false},
         {"NULL plane in a rectangle's array", Y_ERROR_ARGUMENT,
          [](YByte*, void** p, HYImage* h) {

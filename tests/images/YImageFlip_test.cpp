@@ -54,8 +54,8 @@ TEST(YImageFlip, InPlaceMirrorsOfEveryPixelSizeAndRowWidth)
     for (YPixelFormat format : mirrorFormats) {
         for (YUInt32 width : {1u, 2u, 3u, 7u, 8u, 9u, 17u}) {
             for (YUInt32 flags : {4u, 8u, 12u}) {
-                SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << " width " << width << " flags "
-                                                << flags);
+                SCOPED_TRACE(testing::Message()
+                             << std::hex << format << std::dec << " width " << width << " flags " << flags);
                 for (YUInt32 height : {1u, 2u, 3u}) {
                     Image image = ytest::makeImage(format, width, height);
                     ytest::fillRandom(image, width * 7 + height);
@@ -156,8 +156,7 @@ TEST(YImageRotateFlip, Refusals)
     Image source = ytest::makeImage(ypfGrayscale, 2, 1);
     HYImage handle = reinterpret_cast<HYImage>(0x1);
     EXPECT_Y_ERROR(YImageRotateFlip(source.get(), 16, &handle), Y_ERROR_ARGUMENT, L"Invalid argument");
-    EXPECT_Y_ERROR(YImageRotateFlip(source.get(), 1, nullptr), Y_ERROR_ARGUMENT_NULL, L"pHImage is NULL",
-                   L"pHImage");
+    EXPECT_Y_ERROR(YImageRotateFlip(source.get(), 1, nullptr), Y_ERROR_ARGUMENT_NULL, L"pHImage is NULL", L"pHImage");
     EXPECT_Y_ERROR(YImageRotateFlip(nullptr, 1, &handle), Y_ERROR_ARGUMENT_NULL, L"hImage is NULL", L"hImage");
     EXPECT_EQ(handle, reinterpret_cast<HYImage>(0x1));
     EXPECT_Y_ERROR(YImageFlipHorizontally(nullptr), Y_ERROR_ARGUMENT_NULL, L"hImage is NULL", L"hImage");

@@ -36,32 +36,61 @@ TEST(YImageCreateFromData, CheckOrder)
         const wchar_t* message;
         const wchar_t* param;
     } cases[] = {
-        {"planar before NULL pixels", {.format = ypfPlanarRgb, .srcStride = 0, .nullPixels = true}, Y_ERROR_ARGUMENT,
-         L"Invalid argument", nullptr},
-        {"NULL pixels before stride 0", {.srcStride = 0, .nullPixels = true, .nullHandle = true},
-         Y_ERROR_ARGUMENT_NULL, L"srcPixels is NULL", L"srcPixels"},
-        {"stride 0 before NULL handle", {.width = 0, .srcStride = 0, .nullHandle = true}, Y_ERROR_ARGUMENT,
-         L"Invalid argument", nullptr},
-        {"NULL handle before the format", {.format = 0x2001, .nullHandle = true}, Y_ERROR_ARGUMENT_NULL,
-         L"pHImage is NULL", L"pHImage"},
-        {"unknown format before the size", {.format = 0x2001, .width = 0}, Y_ERROR_ARGUMENT, L"Invalid argument",
+        {"planar before NULL pixels",
+         {.format = ypfPlanarRgb, .srcStride = 0, .nullPixels = true},
+         Y_ERROR_ARGUMENT,
+         L"Invalid argument",
+         nullptr},
+        {"NULL pixels before stride 0",
+         {.srcStride = 0, .nullPixels = true, .nullHandle = true},
+         Y_ERROR_ARGUMENT_NULL,
+         L"srcPixels is NULL",
+         L"srcPixels"},
+        {"stride 0 before NULL handle",
+         {.width = 0, .srcStride = 0, .nullHandle = true},
+         Y_ERROR_ARGUMENT,
+         L"Invalid argument",
+         nullptr},
+        {"NULL handle before the format",
+         {.format = 0x2001, .nullHandle = true},
+         Y_ERROR_ARGUMENT_NULL,
+         L"pHImage is NULL",
+         L"pHImage"},
+        {"unknown format before the size",
+         {.format = 0x2001, .width = 0},
+         Y_ERROR_ARGUMENT,
+         L"Invalid argument",
          nullptr},
         {"width 0", {.width = 0}, Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"Argument is out of range", nullptr},
         {"height 0", {.height = 0}, Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"Argument is out of range", nullptr},
-        {"negative resolution before the stride", {.stride = 1, .horz = -1}, Y_ERROR_ARGUMENT_OUT_OF_RANGE,
-         L"Argument is out of range", nullptr},
-        {"negative vertical resolution", {.vert = -1}, Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"Argument is out of range",
+        {"negative resolution before the stride",
+         {.stride = 1, .horz = -1},
+         Y_ERROR_ARGUMENT_OUT_OF_RANGE,
+         L"Argument is out of range",
+         nullptr},
+        {"negative vertical resolution",
+         {.vert = -1},
+         Y_ERROR_ARGUMENT_OUT_OF_RANGE,
+         L"Argument is out of range",
          nullptr},
         {"stride below the row", {.stride = 8}, Y_ERROR_ARGUMENT, L"Invalid argument", nullptr},
-        {"height × stride beyond 32 bits", {.format = ypfGrayscale, .width = 1, .height = 0x10000, .stride = 0x10000},
-         Y_ERROR_ARGUMENT, L"stride * height is greater than Y_SIZE_TYPE_MAX", nullptr},
-        {"row bits beyond 32 bits", {.format = 0x404103, .width = 0x8000000}, Y_ERROR_ARGUMENT,
-         L"width * bitsPerPixel is greater than Y_SIZE_TYPE_MAX", nullptr},
-        {"indexed format: no palette can be passed", {.format = ypfIndexed8}, Y_ERROR_ARGUMENT, L"Invalid argument",
+        {"height × stride beyond 32 bits",
+         {.format = ypfGrayscale, .width = 1, .height = 0x10000, .stride = 0x10000},
+         Y_ERROR_ARGUMENT,
+         L"stride * height is greater than Y_SIZE_TYPE_MAX",
+         nullptr},
+        {"row bits beyond 32 bits",
+         {.format = 0x404103, .width = 0x8000000},
+         Y_ERROR_ARGUMENT,
+         L"width * bitsPerPixel is greater than Y_SIZE_TYPE_MAX",
+         nullptr},
+        {"indexed format: no palette can be passed",
+         {.format = ypfIndexed8},
+         Y_ERROR_ARGUMENT,
+         L"Invalid argument",
          nullptr},
         {"source rows shorter than a row", {.srcStride = 8}, Y_ERROR_ARGUMENT, L"Invalid argument", nullptr},
-        {"source rows shorter than a row, upward", {.srcStride = -8}, Y_ERROR_ARGUMENT, L"Invalid argument",
-         nullptr},
+        {"source rows shorter than a row, upward", {.srcStride = -8}, Y_ERROR_ARGUMENT, L"Invalid argument", nullptr},
     };
     const Bytes pixels(64);
     for (const auto& c : cases) {
@@ -126,8 +155,7 @@ TEST(YImageCreateFromDataEx, PlanesRangesAndPalettes)
     const void* planes[3] = {red.data(), green.data(), blue.data()};
     const YByte minimum[3] = {1, 1, 1};
     HYImage handle = nullptr;
-    ASSERT_EQ(YImageCreateFromDataEx(ypfPlanarRgb, minimum, nullptr, nullptr, 0, 2, 1, 0, 0, 0, 2, planes, &handle),
-              0);
+    ASSERT_EQ(YImageCreateFromDataEx(ypfPlanarRgb, minimum, nullptr, nullptr, 0, 2, 1, 0, 0, 0, 2, planes, &handle), 0);
     Image planar(handle);
     EXPECT_EQ(rowBytes(planar, 0, 2)[1], 6);
     EXPECT_EQ(static_cast<YByte*>(fieldsOf(planar).minValue)[1], 1);
@@ -145,13 +173,13 @@ TEST(YImageCreateFromDataEx, PlanesRangesAndPalettes)
     EXPECT_EQ(Bytes(rowBytes(indexed, 0), rowBytes(indexed, 0) + 3), (Bytes{3, 3, 0}));
 
     HYImage unchanged = untouched;
-    EXPECT_Y_ERROR(YImageCreateFromDataEx(ypfGrayscale, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0, 0, 0, nullptr,
-                                          &unchanged),
-                   Y_ERROR_ARGUMENT_NULL, L"arSrcPlanes is NULL", L"arSrcPlanes");
+    EXPECT_Y_ERROR(
+        YImageCreateFromDataEx(ypfGrayscale, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0, 0, 0, nullptr, &unchanged),
+        Y_ERROR_ARGUMENT_NULL, L"arSrcPlanes is NULL", L"arSrcPlanes");
     const void* nullPlane[1] = {nullptr};
-    EXPECT_EQ(YImageCreateFromDataEx(ypfGrayscale, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0, 0, 1, nullPlane,
-                                     &unchanged),
-              Y_ERROR_ARGUMENT);
+    EXPECT_EQ(
+        YImageCreateFromDataEx(ypfGrayscale, nullptr, nullptr, nullptr, 0, 1, 1, 0, 0, 0, 1, nullPlane, &unchanged),
+        Y_ERROR_ARGUMENT);
     EXPECT_EQ(unchanged, untouched);
 }
 

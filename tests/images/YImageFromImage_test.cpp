@@ -58,9 +58,9 @@ TEST(YImageCreateFromImageRect, RectangleEdges)
     EXPECT_EQ(YImageCreateFromImageRectWithResolution(ypfRgb, 0, 0, 0, rgb.get(), 0, 0xFFFFFFFF, 1, 2, &handle),
               Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     // The creation checks leave the handle variable alone too.
-    EXPECT_EQ(YImageCreateFromImageRectEx(ypfRgb, nullptr, nullptr, nullptr, 0, 0, -1, 0, rgb.get(), 0, 0, 1, 1,
-                                          &handle),
-              Y_ERROR_ARGUMENT_OUT_OF_RANGE);
+    EXPECT_EQ(
+        YImageCreateFromImageRectEx(ypfRgb, nullptr, nullptr, nullptr, 0, 0, -1, 0, rgb.get(), 0, 0, 1, 1, &handle),
+        Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     EXPECT_EQ(handle, untouched);
     EXPECT_Y_ERROR(YImageCreateFromImage(ypfRgb, 0, nullptr, &handle), Y_ERROR_ARGUMENT_NULL, L"hSrcImage is NULL",
                    L"hSrcImage");

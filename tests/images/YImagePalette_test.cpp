@@ -40,8 +40,7 @@ TEST(YImagePalette, SetPalette)
     EXPECT_EQ(YImageSetPalette(image.get(), entries.data(), 0), Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     EXPECT_EQ(YImageSetPalette(image.get(), entries.data(), 257), Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     EXPECT_EQ(fieldsOf(image).paletteLength, 256u);
-    EXPECT_Y_ERROR(YImageSetPalette(image.get(), nullptr, 3), Y_ERROR_ARGUMENT_NULL, L"pPalette is NULL",
-                   L"pPalette");
+    EXPECT_Y_ERROR(YImageSetPalette(image.get(), nullptr, 3), Y_ERROR_ARGUMENT_NULL, L"pPalette is NULL", L"pPalette");
     ASSERT_EQ(YImageSetPalette(image.get(), entries.data(), 3), 0);
     EXPECT_EQ(fieldsOf(image).paletteLength, 3u);
     EXPECT_EQ(static_cast<YByte*>(fieldsOf(image).palette)[8], 9);

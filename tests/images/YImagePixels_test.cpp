@@ -98,10 +98,9 @@ TEST(YImagePixels, IndexedPixels)
 TEST(YImagePixels, SetPixelStoresTheNearestEntry)
 {
     Image indexed = ytest::makeImage(ypfIndexed8, 1, 1);
-    const std::vector<YByte> colours = {0,   0,   0,   128, 0,   0,   0,   128, 0,   128, 128, 0,
-                                        0,   0,   128, 128, 0,   128, 0,   128, 128, 128, 128, 128,
-                                        192, 192, 192, 255, 0,   0,   0,   255, 0,   255, 255, 0,
-                                        0,   0,   255, 255, 0,   255, 0,   255, 255, 255, 255, 255};
+    const std::vector<YByte> colours = {0, 0,   0,   128, 0,   0,   0,   128, 0,   128, 128, 0,   0,   0,   128, 128,
+                                        0, 128, 0,   128, 128, 128, 128, 128, 192, 192, 192, 255, 0,   0,   0,   255,
+                                        0, 255, 255, 0,   0,   0,   255, 255, 0,   255, 0,   255, 255, 255, 255, 255};
     ASSERT_EQ(YImageSetPalette(indexed.get(), colours.data(), 16), 0);
     const YByte grey[3] = {130, 130, 130};
     ASSERT_EQ(YImageSetPixel(indexed.get(), 0, 0, grey), 0);

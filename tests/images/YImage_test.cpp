@@ -85,8 +85,8 @@ TEST(YImage, HandleAndValueChecks)
     EXPECT_Y_ERROR(YImageGetWidth(nullptr, &value), Y_ERROR_ARGUMENT_NULL, L"hImage is NULL", L"hImage");
     HYStopwatch stopwatch = nullptr;
     ASSERT_EQ(YStopwatchCreate(&stopwatch), 0);
-    EXPECT_Y_ERROR(YImageGetHeight(stopwatch, &value), Y_ERROR_ARGUMENT,
-                   L"hImage type is not the one that is expected", L"hImage");
+    EXPECT_Y_ERROR(YImageGetHeight(stopwatch, &value), Y_ERROR_ARGUMENT, L"hImage type is not the one that is expected",
+                   L"hImage");
     YObjectFree(stopwatch);
     Image image = ytest::makeImage(ypfGrayscale, 2, 2);
     EXPECT_Y_ERROR(YImageGetStride(image.get(), nullptr), Y_ERROR_ARGUMENT_NULL, L"pValue is NULL", L"pValue");
