@@ -118,10 +118,11 @@ YResult mirrorImage(const YImage& dst, const YImage& src, Mirror mirror)
         for (YUInt32 y = 0; y < src.height; ++y) {
             YByte* target = rowOf(dst, k, mirror.topBottom ? src.height - 1 - y : y);
             const YByte* row = rowOf(src, k, y);
-            if (mirror.leftRight)
+            if (mirror.leftRight) {
                 reverseRow(target, row, src.width, bits);
-            else
+            } else {
                 std::memcpy(target, row, rowBytes);
+            }
         }
     }
     return Y_OK;
@@ -139,10 +140,11 @@ void rotateClockwise(const YImage& dst, const YImage& src, YUInt32 dstRowBytes)
             if (bits < 8) std::memset(target, 0, dstRowBytes);
             for (YUInt32 c = 0; c < src.height; ++c) {
                 const YByte* row = rowOf(src, k, src.height - 1 - c);
-                if (bits < 8)
+                if (bits < 8) {
                     writePackedPixel(target, c, bits, readPackedPixel(row, x, bits));
-                else
+                } else {
                     std::memcpy(target + c * bytes, row + x * bytes, bytes);
+                }
             }
         }
     }

@@ -44,10 +44,11 @@ void writeIndex(const YImage& image, YUInt32 x, YUInt32 y, YUInt32 index)
 {
     YByte* row = rowOf(image, 0, y);
     const YUInt32 bits = indexBitsOf(image.pixelFormat);
-    if (bits == 8)
+    if (bits == 8) {
         row[x] = static_cast<YByte>(index);
-    else
+    } else {
         writePackedPixel(row, x, bits, index);
+    }
 }
 
 // Channel k of pixel (x, y) of a planar image, and the whole pixel of an interleaved
