@@ -3,6 +3,7 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "support/error_assertions.h"
+#include "support/library_info_assertions.h"
 
 #include <thread>
 
@@ -10,27 +11,7 @@ namespace {
 
 TEST(YCore, LibraryInformation)
 {
-    y::raiseNull(L"earlier failure");
-    YLibraryInfoW wide;
-    ASSERT_EQ(YCoreGetInfoW(&wide), 0);
-    EXPECT_EQ(YErrorGetLast(), nullptr);
-    EXPECT_STREQ(wide.title, L"Yarvelle Core 3.0");
-    EXPECT_STREQ(wide.product, L"Yarvelle Core");
-    EXPECT_STREQ(wide.company, L"Yarvelle");
-    EXPECT_GT(wcslen(wide.notice), 0u);
-    EXPECT_EQ(wide.versionMajor, 3);
-    EXPECT_EQ(wide.versionMinor, 1);
-    EXPECT_EQ(wide.versionBuild, 1);
-    EXPECT_EQ(wide.versionRevision, 0);
-    EXPECT_EQ(wide.reserved, 0);
-
-    YLibraryInfoA narrow;
-    ASSERT_EQ(YCoreGetInfoA(&narrow), 0);
-    EXPECT_STREQ(narrow.title, "Yarvelle Core 3.0");
-    EXPECT_STREQ(narrow.product, "Yarvelle Core");
-    EXPECT_STREQ(narrow.company, "Yarvelle");
-    EXPECT_EQ(narrow.versionBuild, 1);
-    EXPECT_Y_ERROR(YCoreGetInfoA(nullptr), -11, L"pInfo is NULL", L"pInfo");
+    ytest::expectLibraryInfo(YCoreGetInfoW, YCoreGetInfoA, {L"Yarvelle Core 3.0", L"Yarvelle Core", 3, 1, 1, 0});
 }
 
 TEST(YCore, BitReverseTable)
