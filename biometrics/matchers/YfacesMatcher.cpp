@@ -1,0 +1,166 @@
+// The face template matcher object: creation with its template record matcher, its
+// own parameter and the record matcher's as part 1, the hooks, and freeing.
+#include "biometrics/matchers/YfacesMatcher.h"
+
+#include "biometrics/matchers/FacesMatcherInternal.h"
+#include "core/YCheck.h"
+#include "core/YParametersInternal.h"
+
+using y::matchers::FacesMatcher;
+
+namespace {
+
+constexpr YDouble defaultMatchingThreshold = 0.625;
+constexpr YDouble thresholdMin = 0.0;
+constexpr YDouble thresholdMax = 1.0;
+// The record matchers hand every normalised similarity up unthresholded.
+constexpr YDouble heldRecordThreshold = 0.0;
+
+void freeFacesMatcher(HYObject hMatcher);
+YResult resetFacesMatcher(HYObject hMatcher);
+YResult checkIdle(HYObject hMatcher, YInt32 part, YParameterId parameterId);
+YResult copyFacesMatcher(HYObject hDstMatcher, HYObject hSrcMatcher);
+YResult getPartA(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue);
+YResult getPartW(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue);
+YResult setPartA(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue);
+YResult setPartW(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue);
+
+constexpr auto rootMembers = y::parameterList<FacesMatcher>(
+    Y_PARAMETER(FacesMatcher, MatchingThreshold, ypvtDouble, YFACESM_PARAMETER_MATCHING_THRESHOLD,
+                L"MatchingThreshold")
+        .range(&thresholdMin, &thresholdMax));
+
+constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
+constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
+                                         .reset = resetFacesMatcher,
+                                         .beforeSet = checkIdle,
+                                         .getPartA = getPartA,
+                                         .getPartW = getPartW,
+                                         .setPartA = setPartA,
+                                         .setPartW = setPartW,
+                                         .beforeCopy = copyFacesMatcher};
+constexpr YPartInfo parts[] = {{YFACESM_PART_YFACEM, L"Yfacem"}};
+
+} // namespace
+
+Y_DEFINE_TYPE(YfacesMatcher, YObjectTypeDescriptor, Y_FALSE, FacesMatcher, freeFacesMatcher, 1, parts,
+              &parameterBlock)
+
+namespace {
+
+FacesMatcher* matcherOf(HYObject hMatcher) { return y::matchers::facesMatcherOf(hMatcher); }
+
+// The record matcher behind part 1: the template matcher's, or none for a type-level
+// call.
+HYObject recordMatcherOf(HYObject hMatcher) { return hMatcher != nullptr ? matcherOf(hMatcher)->templateMatcher : nullptr; }
+
+YParameterId numberOf(YParameterId parameterId) { return parameterId & 0xFFFFu; }
+
+YResult checkPart(YInt32 part)
+{
+    if (part != YFACESM_PART_YFACEM) return y::raise(Y_ERROR_ARGUMENT);
+    return Y_OK;
+}
+
+template <auto typeGet>
+YResult getPart(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue)
+{
+    Y_RETURN_IF_FAILED(checkPart(part));
+    // The held threshold answers as read-only.
+    if (parameterId == Y_PARAMETER_ID(YFACEM_PARAMETER_MATCHING_THRESHOLD, 0, ypcIsReadOnly)) {
+        Y_CHECK_NOT_NULL(pValue);
+        *static_cast<YBool*>(pValue) = Y_TRUE;
+        return Y_OK;
+    }
+    return typeGet(YFaceMatcherTypeDescriptor(), recordMatcherOf(hMatcher), 0, parameterId, pValue);
+}
+
+template <auto typeSet>
+YResult setPart(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue)
+{
+    Y_RETURN_IF_FAILED(checkPart(part));
+    if (numberOf(parameterId) == YFACEM_PARAMETER_MATCHING_THRESHOLD) return y::raise(Y_ERROR_PARAMETER_READ_ONLY);
+    return typeSet(YFaceMatcherTypeDescriptor(), recordMatcherOf(hMatcher), 0, parameterId, pValue);
+}
+
+YResult getPartA(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue)
+{
+    return getPart<YTypeGetParameterA>(hMatcher, part, parameterId, pValue);
+}
+
+YResult getPartW(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue)
+{
+    return getPart<YTypeGetParameterW>(hMatcher, part, parameterId, pValue);
+}
+
+YResult setPartA(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue)
+{
+    return setPart<YTypeSetParameterA>(hMatcher, part, parameterId, pValue);
+}
+
+YResult setPartW(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue)
+{
+    return setPart<YTypeSetParameterW>(hMatcher, part, parameterId, pValue);
+}
+
+YResult holdRecordThreshold(HYObject hRecordMatcher)
+{
+    return YObjectSetParameterW(hRecordMatcher, YFACEM_PARAMETER_MATCHING_THRESHOLD, &heldRecordThreshold);
+}
+
+YResult resetFacesMatcher(HYObject hMatcher)
+{
+    if (hMatcher == nullptr) return Y_OK; // no static parameters
+    FacesMatcher* pMatcher = matcherOf(hMatcher);
+    y::matchers::endFacesIdentification(pMatcher);
+    pMatcher->MatchingThreshold = defaultMatchingThreshold;
+    Y_RETURN_IF_FAILED(YObjectResetParameters(pMatcher->templateMatcher));
+    return holdRecordThreshold(pMatcher->templateMatcher);
+}
+
+YResult checkIdle(HYObject hMatcher, YInt32 /*part*/, YParameterId /*parameterId*/)
+{
+    if (hMatcher != nullptr && matcherOf(hMatcher)->identifying) return y::raise(Y_ERROR_INVALID_OPERATION);
+    return Y_OK;
+}
+
+YResult copyFacesMatcher(HYObject hDstMatcher, HYObject hSrcMatcher)
+{
+    Y_RETURN_IF_FAILED(checkIdle(hDstMatcher, 0, 0));
+    return YTypeCopyParameters(matcherOf(hDstMatcher)->templateMatcher, matcherOf(hSrcMatcher)->templateMatcher);
+}
+
+void freeFacesMatcher(HYObject hMatcher)
+{
+    FacesMatcher* pMatcher = matcherOf(hMatcher);
+    y::matchers::endFacesIdentification(pMatcher);
+    YObjectFree(pMatcher->templateMatcher);
+    YObjectFreeInstance(hMatcher);
+}
+
+} // namespace
+
+extern "C" {
+
+YResult YfacesMatcherCreate(HYfacesMatcher* phMatcher)
+{
+    YErrorClear();
+    if (phMatcher == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
+    *phMatcher = nullptr;
+    HYObject hMatcher = nullptr;
+    Y_RETURN_IF_FAILED(YObjectCreateInstance(YfacesMatcherTypeDescriptor(), &hMatcher));
+    FacesMatcher* pMatcher = matcherOf(hMatcher);
+    YResult result = YFaceMatcherCreate(&pMatcher->templateMatcher);
+    if (result >= 0) {
+        pMatcher->MatchingThreshold = defaultMatchingThreshold;
+        result = holdRecordThreshold(pMatcher->templateMatcher);
+    }
+    if (result < 0) {
+        YObjectFree(hMatcher);
+        return result;
+    }
+    *phMatcher = hMatcher;
+    return Y_OK;
+}
+
+} // extern "C"
