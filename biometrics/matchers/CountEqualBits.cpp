@@ -3,7 +3,6 @@
 #include "biometrics/matchers/BitAgreement.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 
 namespace {
@@ -12,11 +11,13 @@ namespace {
 // positions in which the 16-bit words a and b agree.
 constexpr std::size_t equalBitTableSize = 65536;
 
+// Built from the entry of x / 2 (one set bit fewer when x is odd), which keeps the
+// compile-time evaluation within every compiler's step limit.
 constexpr std::array<YByte, equalBitTableSize> makeEqualBitTable()
 {
     std::array<YByte, equalBitTableSize> table{};
-    for (std::size_t x = 0; x < equalBitTableSize; ++x)
-        table[x] = static_cast<YByte>(16 - std::popcount(static_cast<unsigned>(x)));
+    table[0] = 16;
+    for (std::size_t x = 1; x < equalBitTableSize; ++x) table[x] = static_cast<YByte>(table[x / 2] - (x & 1));
     return table;
 }
 

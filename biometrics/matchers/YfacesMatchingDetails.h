@@ -9,7 +9,7 @@
 #ifndef VIGILUX_MATCHERS_YFACESMATCHINGDETAILS_H
 #define VIGILUX_MATCHERS_YFACESMATCHINGDETAILS_H
 
-#include "core/YTypes.h"
+#include "core/YStream.h"
 
 typedef struct YfacesMatchingDetailsItem_ {
     YDouble score;             /* best similarity of this probe record, before the template threshold */
@@ -26,6 +26,15 @@ typedef struct YfacesMatchingDetails_ {
 Y_BEGIN_C_DECLS
 
 void YfacesMatchingDetailsFree(YfacesMatchingDetails* pDetails);
+
+/* The saved form. A field out of its range is refused with -10 when written and -13
+ * when read; a failed read hands out nothing. */
+YResult YfacesMatchingDetailsWriteToStream(const YfacesMatchingDetails* pDetails, HYStream hStream);
+/* A new buffer of *pSize bytes, freed by the caller with YMemFree. */
+YResult YfacesMatchingDetailsSaveToMemory(const YfacesMatchingDetails* pDetails, void** ppBuffer, YSizeType* pSize);
+YResult YfacesMatchingDetailsReadFromStream(HYStream hStream, YfacesMatchingDetails** ppDetails);
+YResult YfacesMatchingDetailsCreateFromMemory(const void* pBuffer, YSizeType bufferSize,
+                                              YfacesMatchingDetails** ppDetails);
 
 Y_END_C_DECLS
 
