@@ -3,19 +3,16 @@
 // stream, and checks that what is accepted is in range and saves back to exactly the
 // bytes it was read from.
 #include "biometrics/matchers/YfacesMatchingDetails.h"
-#include "core/YCore.h"
 #include "core/YMemory.h"
 #include "core/YMemoryStream.h"
+#include "fuzz/saved_bytes_fuzz.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
+using yfuzz::require;
 
 void checkRanges(const YfacesMatchingDetails& details)
 {
@@ -32,10 +29,8 @@ void checkRanges(const YfacesMatchingDetails& details)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (YCoreStartup(), true);
-    (void)started;
-    if (size > Y_SIZE_TYPE_MAX) return 0;
-    const auto bufferSize = static_cast<YSizeType>(size);
+    YSizeType bufferSize = 0;
+    if (!yfuzz::prepareInput(size, &bufferSize)) return 0;
 
     YfacesMatchingDetails* details = nullptr;
     const YResult fromMemory = YfacesMatchingDetailsCreateFromMemory(data, bufferSize, &details);

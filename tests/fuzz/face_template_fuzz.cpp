@@ -4,7 +4,7 @@
 // the locate and Mem getters, and reusable refills; then it checks that what was
 // accepted saves and reads back consistently.
 #include "biometrics/templates/YFaceTemplate.h"
-#include "core/YCore.h"
+#include "fuzz/saved_bytes_fuzz.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,10 +12,7 @@
 
 namespace {
 
-void require(bool condition)
-{
-    if (!condition) __builtin_trap();
-}
+using yfuzz::require;
 
 // Touches every byte of the record's blocks, so that a block pointer that strays
 // outside its memory is caught by the sanitizer.
@@ -95,10 +92,8 @@ void locateAndRefill(const YByte* data, YSizeType size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (YCoreStartup(), true);
-    (void)started;
-    if (size > Y_SIZE_TYPE_MAX) return 0;
-    const auto bufferSize = static_cast<YSizeType>(size);
+    YSizeType bufferSize = 0;
+    if (!yfuzz::prepareInput(size, &bufferSize)) return 0;
 
     YResult checked = YFaceTemplateCheck(data, bufferSize);
     locateAndRefill(data, bufferSize);

@@ -113,6 +113,23 @@ TEST_F(FaceMatcherIdentifyTest, EmptyBlocksScoreZero)
     EXPECT_EQ(verify(recordOf({}), recordOf({})), 0.0);
 }
 
+// A block size whose bit count does not fit an int32 is refused rather than wrapped,
+// even when the records hold no blocks at all.
+TEST_F(FaceMatcherIdentifyTest, RefusesBlockSizesBeyondAnInt32OfBits)
+{
+    FaceRecordSpec spec;
+    spec.blockSize = 0x10000000;
+    const Bytes huge = faceRecord(spec);
+    YDouble score = -1.0;
+    EXPECT_Y_ERROR(YFaceMatcherVerify(matcher, huge.data(), sizeOf(huge), huge.data(), sizeOf(huge), &score),
+                   Y_ERROR_OVERFLOW, L"Overflow occured");
+    EXPECT_EQ(score, -1.0);
+    spec.blockSize = 0x0FFFFFFF;
+    const Bytes largest = faceRecord(spec);
+    EXPECT_EQ(YFaceMatcherVerify(matcher, largest.data(), sizeOf(largest), largest.data(), sizeOf(largest), &score), 0);
+    EXPECT_EQ(score, 0.0);
+}
+
 TEST_F(FaceMatcherIdentifyTest, RefusesGalleryBlocksOfAnotherSizeAndStaysOpen)
 {
     const Bytes probe = recordOf({base});
