@@ -17,18 +17,11 @@ const void* const* blocksOf(const YFaceRecord& record)
     return static_cast<const void* const*>(record.Subrecords.Items);
 }
 
-// The checks shared by start and next: the handle, the record bytes and their size.
+// The checks shared by start and next: the handle and the record bytes.
 YResult checkRecordArguments(HYFaceMatcher hMatcher, const void* pTemplate)
 {
     Y_CHECK_HANDLE(hMatcher, YFaceMatcherTypeDescriptor());
     Y_CHECK_NOT_NULL(pTemplate);
-    return Y_OK;
-}
-
-YResult checkSize(YInt32 templateSize)
-{
-    // Refused before it is taken as an unsigned buffer size, where it would turn huge.
-    if (templateSize < 0) return y::raiseLessThanZero(L"templateSize");
     return Y_OK;
 }
 
@@ -76,14 +69,21 @@ YResult scoreGalleryRecord(const FaceMatcher& matcher, YDouble* pScore)
 
 namespace y::matchers {
 
+YResult bufferSizeOf(YInt32 templateSize, YSizeType* pSize)
+{
+    if (templateSize < 0) return raiseLessThanZero(L"templateSize");
+    *pSize = static_cast<YSizeType>(templateSize);
+    return Y_OK;
+}
+
 YResult faceMatcherIdentifyStart(HYFaceMatcher hMatcher, const void* pTemplate, YInt32 templateSize)
 {
     Y_RETURN_IF_FAILED(checkRecordArguments(hMatcher, pTemplate));
-    Y_RETURN_IF_FAILED(checkSize(templateSize));
+    YSizeType size = 0;
+    Y_RETURN_IF_FAILED(bufferSizeOf(templateSize, &size));
     FaceMatcher* pMatcher = faceMatcherOf(hMatcher);
     if (pMatcher->identifying) return raise(Y_ERROR_INVALID_OPERATION);
-    Y_RETURN_IF_FAILED(YFaceRecordReadFromMemory(pMatcher->probeRecord, pTemplate,
-                                                 static_cast<YSizeType>(templateSize), 0, &pMatcher->probeReadInfo));
+    Y_RETURN_IF_FAILED(YFaceRecordReadFromMemory(pMatcher->probeRecord, pTemplate, size, 0, &pMatcher->probeReadInfo));
     pMatcher->identifying = Y_TRUE;
     return Y_OK;
 }
@@ -93,12 +93,12 @@ YResult faceMatcherIdentifyNext(HYFaceMatcher hMatcher, const void* pTemplate, Y
 {
     Y_RETURN_IF_FAILED(checkRecordArguments(hMatcher, pTemplate));
     Y_CHECK_NOT_NULL(pScore);
-    Y_RETURN_IF_FAILED(checkSize(templateSize));
+    YSizeType size = 0;
+    Y_RETURN_IF_FAILED(bufferSizeOf(templateSize, &size));
     FaceMatcher* pMatcher = faceMatcherOf(hMatcher);
     if (!pMatcher->identifying) return raise(Y_ERROR_INVALID_OPERATION);
-    Y_RETURN_IF_FAILED(YFaceRecordReadFromMemory(pMatcher->galleryRecord, pTemplate,
-                                                 static_cast<YSizeType>(templateSize), 0,
-                                                 &pMatcher->galleryReadInfo));
+    Y_RETURN_IF_FAILED(
+        YFaceRecordReadFromMemory(pMatcher->galleryRecord, pTemplate, size, 0, &pMatcher->galleryReadInfo));
     return scoreGalleryRecord(*pMatcher, pScore);
 }
 

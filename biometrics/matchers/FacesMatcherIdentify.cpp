@@ -22,10 +22,10 @@ struct TemplateRecords {
 
 YResult locateRecords(const void* pTemplate, YInt32 templateSize, TemplateRecords* pRecords)
 {
-    // Refused before it is taken as an unsigned buffer size, where it would turn huge.
-    if (templateSize < 0) return y::raiseLessThanZero(L"templateSize");
-    return YFaceTemplateGetRecordsMem(pTemplate, static_cast<YSizeType>(templateSize), nullptr, nullptr, nullptr,
-                                      nullptr, &pRecords->count, pRecords->records, pRecords->sizes);
+    YSizeType size = 0;
+    Y_RETURN_IF_FAILED(y::matchers::bufferSizeOf(templateSize, &size));
+    return YFaceTemplateGetRecordsMem(pTemplate, size, nullptr, nullptr, nullptr, nullptr, &pRecords->count,
+                                      pRecords->records, pRecords->sizes);
 }
 
 // A matcher for probe record i with the template matcher's parameters, started on it.

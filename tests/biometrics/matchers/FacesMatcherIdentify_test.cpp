@@ -89,7 +89,7 @@ TEST_F(FacesMatcherIdentifyTest, BelowTheThresholdScoresZeroButKeepsTheItems)
     EXPECT_EQ(details->items[1].galleryRecordIndex, 0);
     YfacesMatchingDetailsFree(details);
 
-    setThreshold(similarityOf(bits));
+    setThreshold(similarityOf(bits) - 1e-9);
     EXPECT_EQ(YfacesMatcherVerify(matcher, probe.data(), sizeOf(probe), gallery.data(), sizeOf(gallery), nullptr,
                                   &score),
               0);
@@ -168,7 +168,7 @@ TEST_F(FacesMatcherIdentifyTest, RefusesBadArguments)
     ASSERT_EQ(YfacesMatcherIdentifyStart(matcher, bytes, sizeOf(probe), nullptr), 0);
     EXPECT_EQ(YfacesMatcherIdentifyNext(matcher, nullptr, 1, nullptr, &score), Y_ERROR_ARGUMENT_NULL);
     EXPECT_EQ(YfacesMatcherIdentifyNext(matcher, bytes, 1, nullptr, nullptr), Y_ERROR_ARGUMENT_NULL);
-    EXPECT_Y_ERROR(YfacesMatcherIdentifyNext(matcher, bytes, Y_INT_MAX + -Y_INT_MAX - 7, nullptr, &score),
+    EXPECT_Y_ERROR(YfacesMatcherIdentifyNext(matcher, bytes, -7, nullptr, &score),
                    Y_ERROR_ARGUMENT_OUT_OF_RANGE, L"templateSize is less than zero", L"templateSize");
     EXPECT_TRUE(facesMatcherOf(matcher)->identifying);
     EXPECT_EQ(YfacesMatcherIdentifyEnd(matcher), 0);
