@@ -150,7 +150,7 @@ enum class ParameterHome { structField, staticVariable, procedures };
 
 // A parameter being declared on the structure Enclosing, holding a Value.
 template <typename Enclosing, YInt32 ValueType, typename Value>
-class ParameterSpec {
+class ParameterDeclaration {
     using Element = parameterDetail::ElementOf<ValueType>;
     static constexpr bool isArray = (ValueType & ypvtArray) != 0;
     static constexpr bool isString = std::is_same_v<Element, YWChar*>;
@@ -184,7 +184,7 @@ public:
     bool hasGetter = false;
     bool hasSetter = false;
 
-    constexpr ParameterSpec(YUInt16 id, const YWChar* name, ParameterHome home, YInt32 offset, void* staticValue)
+    constexpr ParameterDeclaration(YUInt16 id, const YWChar* name, ParameterHome home, YInt32 offset, void* staticValue)
         : descriptor{.id = id,
                      .valueType = ValueType,
                      .isStatic = home == ParameterHome::staticVariable ? Y_TRUE : Y_FALSE,
@@ -204,71 +204,71 @@ public:
     {
     }
 
-    constexpr ParameterSpec readOnly() const
+    constexpr ParameterDeclaration readOnly() const
     {
-        return with([](ParameterSpec& spec) { spec.descriptor.isReadOnly = Y_TRUE; });
+        return with([](ParameterDeclaration& declaration) { declaration.descriptor.isReadOnly = Y_TRUE; });
     }
 
     // Bounds point to constants of the parameter's type.
-    constexpr ParameterSpec minimum(const Value* value) const
+    constexpr ParameterDeclaration minimum(const Value* value) const
     {
         static_assert(!isString, "string parameters have no bounds");
-        return with([value](ParameterSpec& spec) { spec.descriptor.minValue = value; });
+        return with([value](ParameterDeclaration& declaration) { declaration.descriptor.minValue = value; });
     }
 
-    constexpr ParameterSpec maximum(const Value* value) const
+    constexpr ParameterDeclaration maximum(const Value* value) const
     {
         static_assert(!isString, "string parameters have no bounds");
-        return with([value](ParameterSpec& spec) { spec.descriptor.maxValue = value; });
+        return with([value](ParameterDeclaration& declaration) { declaration.descriptor.maxValue = value; });
     }
 
-    constexpr ParameterSpec range(const Value* min, const Value* max) const { return minimum(min).maximum(max); }
+    constexpr ParameterDeclaration range(const Value* min, const Value* max) const { return minimum(min).maximum(max); }
 
     // Table is a constant array of StandardValue<T>, T the parameter's type.
     template <const auto& Table>
-    constexpr ParameterSpec standardValues() const
+    constexpr ParameterDeclaration standardValues() const
     {
         static_assert(!isArray && !isString, "standard values are for single numbers, booleans and characters");
         static_assert(std::is_same_v<std::remove_cv_t<decltype(Table[0].value)>, Value>,
                       "standard values have the parameter's type");
-        return with([](ParameterSpec& spec) { spec.descriptor.getStdValueProc = &standardValuesOf<Table>; });
+        return with([](ParameterDeclaration& declaration) { declaration.descriptor.getStdValueProc = &standardValuesOf<Table>; });
     }
 
     template <auto Procedure>
-    constexpr ParameterSpec getter() const
+    constexpr ParameterDeclaration getter() const
     {
         checkProcedure<Procedure, GetArgument>();
-        return with([](ParameterSpec& spec) {
-            spec.descriptor.getProc = &parameterDetail::callGetter<Procedure>;
-            spec.hasGetter = true;
+        return with([](ParameterDeclaration& declaration) {
+            declaration.descriptor.getProc = &parameterDetail::callGetter<Procedure>;
+            declaration.hasGetter = true;
         });
     }
 
     template <auto Procedure>
-    constexpr ParameterSpec setter() const
+    constexpr ParameterDeclaration setter() const
     {
         checkProcedure<Procedure, SetArgument>();
-        return with([](ParameterSpec& spec) {
-            spec.descriptor.setProc = &parameterDetail::callSetter<Procedure>;
-            spec.hasSetter = true;
+        return with([](ParameterDeclaration& declaration) {
+            declaration.descriptor.setProc = &parameterDetail::callSetter<Procedure>;
+            declaration.hasSetter = true;
         });
     }
 
 private:
     template <typename Change>
-    constexpr ParameterSpec with(Change change) const
+    constexpr ParameterDeclaration with(Change change) const
     {
-        ParameterSpec spec = *this;
-        change(spec);
-        return spec;
+        ParameterDeclaration declaration = *this;
+        change(declaration);
+        return declaration;
     }
 };
 
 // A parameter whose value lives in a static variable shared by all objects of the type.
 template <typename Enclosing, YInt32 ValueType, typename Value>
-constexpr ParameterSpec<Enclosing, ValueType, Value> staticParameter(YUInt16 id, const YWChar* name, Value& storage)
+constexpr ParameterDeclaration<Enclosing, ValueType, Value> staticParameter(YUInt16 id, const YWChar* name, Value& storage)
 {
-    return ParameterSpec<Enclosing, ValueType, Value>(id, name, ParameterHome::staticVariable, 0, &storage);
+    return ParameterDeclaration<Enclosing, ValueType, Value>(id, name, ParameterHome::staticVariable, 0, &storage);
 }
 
 // A parameter served by its getter and setter alone; Length is an array's element count.
@@ -277,12 +277,12 @@ constexpr auto procedureParameter(YUInt16 id, const YWChar* name)
 {
     static_assert(((ValueType & ypvtArray) != 0) == (Length != 0), "an array parameter names its length");
     using Value = typename parameterDetail::Storage<ValueType, Length>::type;
-    return ParameterSpec<Enclosing, ValueType, Value>(id, name, ParameterHome::procedures, 0, nullptr);
+    return ParameterDeclaration<Enclosing, ValueType, Value>(id, name, ParameterHome::procedures, 0, nullptr);
 }
 
 // A group of parameters whose data is a structure inside the enclosing one.
 template <typename Enclosing>
-struct GroupSpec {
+struct GroupDeclaration {
     using EnclosingType = Enclosing;
     YParameterDescriptor descriptor;
 };
@@ -295,16 +295,16 @@ struct ParameterList {
 };
 
 template <typename Enclosing, YInt32 ValueType, typename Value>
-consteval void checkComplete(const ParameterSpec<Enclosing, ValueType, Value>& spec)
+consteval void checkComplete(const ParameterDeclaration<Enclosing, ValueType, Value>& declaration)
 {
-    if (spec.hasStorage) return;
-    if (!spec.hasGetter) parameterDetail::declarationError("a parameter without storage needs a getter");
-    if (!spec.hasSetter && !spec.descriptor.isReadOnly)
+    if (declaration.hasStorage) return;
+    if (!declaration.hasGetter) parameterDetail::declarationError("a parameter without storage needs a getter");
+    if (!declaration.hasSetter && !declaration.descriptor.isReadOnly)
         parameterDetail::declarationError("a writable parameter without storage needs a setter");
 }
 
 template <typename Enclosing>
-consteval void checkComplete(const GroupSpec<Enclosing>&)
+consteval void checkComplete(const GroupDeclaration<Enclosing>&)
 {
 }
 
@@ -319,11 +319,11 @@ consteval ParameterList<Enclosing, sizeof...(Specs)> parameterList(const Specs&.
 }
 
 template <typename Enclosing, typename Field, typename Members>
-constexpr GroupSpec<Enclosing> parameterGroup(YUInt16 id, const YWChar* name, YInt32 offset, const Members& members)
+constexpr GroupDeclaration<Enclosing> parameterGroup(YUInt16 id, const YWChar* name, YInt32 offset, const Members& members)
 {
     static_assert(std::is_same_v<typename Members::EnclosingType, Field>,
                   "a group's members are declared on the structure of the group's field");
-    return GroupSpec<Enclosing>{YParameterDescriptor{.id = id,
+    return GroupDeclaration<Enclosing>{YParameterDescriptor{.id = id,
                                                      .valueType = ypvtStruct,
                                                      .isStatic = Y_FALSE,
                                                      .isReadOnly = Y_FALSE,
@@ -367,7 +367,7 @@ constexpr YParameterBlock parameterBlock(const YParameterDescriptor* root, YPara
 
 // A parameter held in Enclosing's field.
 #define Y_PARAMETER(Enclosing, field, valueType, id, name)                                          \
-    ::y::ParameterSpec<Enclosing, (valueType), Y_PARAMETER_FIELD_TYPE(Enclosing, field)>(           \
+    ::y::ParameterDeclaration<Enclosing, (valueType), Y_PARAMETER_FIELD_TYPE(Enclosing, field)>(           \
         (id), (name), ::y::ParameterHome::structField, static_cast<YInt32>(offsetof(Enclosing, field)), nullptr)
 
 // A group whose data is Enclosing's field, with the members of a y::parameterList.

@@ -106,9 +106,9 @@ TEST_F(FaceMatcherIdentifyTest, ReloadsTheGalleryRecordForEveryNext)
 
 TEST_F(FaceMatcherIdentifyTest, EmptyBlocksScoreZero)
 {
-    FaceRecordSpec spec;
-    spec.blockCount = 2;
-    const Bytes empty = faceRecord(spec);
+    FaceRecordLayout layout;
+    layout.blockCount = 2;
+    const Bytes empty = faceRecord(layout);
     EXPECT_EQ(verify(empty, empty), 0.0);
     EXPECT_EQ(verify(recordOf({}), recordOf({})), 0.0);
 }
@@ -117,15 +117,15 @@ TEST_F(FaceMatcherIdentifyTest, EmptyBlocksScoreZero)
 // even when the records hold no blocks at all.
 TEST_F(FaceMatcherIdentifyTest, RefusesBlockSizesBeyondAnInt32OfBits)
 {
-    FaceRecordSpec spec;
-    spec.blockSize = 0x10000000;
-    const Bytes huge = faceRecord(spec);
+    FaceRecordLayout layout;
+    layout.blockSize = 0x10000000;
+    const Bytes huge = faceRecord(layout);
     YDouble score = -1.0;
     EXPECT_Y_ERROR(YFaceMatcherVerify(matcher, huge.data(), sizeOf(huge), huge.data(), sizeOf(huge), &score),
                    Y_ERROR_OVERFLOW, L"Overflow occured");
     EXPECT_EQ(score, -1.0);
-    spec.blockSize = 0x0FFFFFFF;
-    const Bytes largest = faceRecord(spec);
+    layout.blockSize = 0x0FFFFFFF;
+    const Bytes largest = faceRecord(layout);
     EXPECT_EQ(YFaceMatcherVerify(matcher, largest.data(), sizeOf(largest), largest.data(), sizeOf(largest), &score), 0);
     EXPECT_EQ(score, 0.0);
 }

@@ -35,12 +35,12 @@ inline Bytes blockAgreeingOn(const Bytes& block, int agreeingBits)
 // A saved version 3.2 face record holding these blocks, all of one size.
 inline Bytes recordOf(const std::vector<Bytes>& blocks)
 {
-    FaceRecordSpec spec;
-    spec.blockCount = static_cast<YByte>(blocks.size());
-    spec.blockSize = blocks.empty() ? 0 : static_cast<uint32_t>(blocks[0].size());
-    Bytes bytes = faceRecord(spec);
-    const size_t header = fixedHeaderOf(spec.version);
-    for (size_t i = 0; i < blocks.size(); ++i) std::copy(blocks[i].begin(), blocks[i].end(), bytes.begin() + header + i * spec.blockSize);
+    FaceRecordLayout layout;
+    layout.blockCount = static_cast<YByte>(blocks.size());
+    layout.blockSize = blocks.empty() ? 0 : static_cast<uint32_t>(blocks[0].size());
+    Bytes bytes = faceRecord(layout);
+    const size_t header = fixedHeaderOf(layout.version);
+    for (size_t i = 0; i < blocks.size(); ++i) std::copy(blocks[i].begin(), blocks[i].end(), bytes.begin() + header + i * layout.blockSize);
     return bytes;
 }
 

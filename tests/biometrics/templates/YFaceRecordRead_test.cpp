@@ -10,7 +10,7 @@
 namespace {
 
 using ytest::Bytes;
-using ytest::FaceRecordSpec;
+using ytest::FaceRecordLayout;
 
 struct RecordDeleter {
     void operator()(YObject* hRecord) const { YObjectFree(hRecord); }
@@ -22,14 +22,14 @@ const void* block(const Record& record, int i) { return Y_LIST_ITEMS(fields(reco
 
 Bytes savedRecord(YByte version, YByte blockCount, uint32_t blockSize, YByte quality = 90, uint16_t features = 0x0302)
 {
-    FaceRecordSpec spec;
-    spec.version = version;
-    spec.blockCount = blockCount;
-    spec.blockSize = blockSize;
-    spec.quality = quality;
-    spec.featuresVersion = features;
-    spec.kind = 4;
-    return ytest::faceRecord(spec);
+    FaceRecordLayout layout;
+    layout.version = version;
+    layout.blockCount = blockCount;
+    layout.blockSize = blockSize;
+    layout.quality = quality;
+    layout.featuresVersion = features;
+    layout.kind = 4;
+    return ytest::faceRecord(layout);
 }
 
 Record createFrom(const Bytes& bytes, YTemplateFlags flags, YFaceRecordReadInfo* pReadInfo = nullptr)
@@ -96,11 +96,11 @@ TEST(YFaceRecordRead, ReadsEveryMinorVersionsLayout)
 
 TEST(YFaceRecordRead, SkipsALongerHeaderAndIgnoresTrailingBytes)
 {
-    FaceRecordSpec spec;
-    spec.headerSize = 20;
-    spec.blockCount = 2;
-    spec.blockSize = 5;
-    Bytes bytes = ytest::faceRecord(spec);
+    FaceRecordLayout layout;
+    layout.headerSize = 20;
+    layout.blockCount = 2;
+    layout.blockSize = 5;
+    Bytes bytes = ytest::faceRecord(layout);
     bytes.push_back(0xAB);
     YFaceRecordReadInfo info{};
     Record record = createFrom(bytes, 0, &info);
@@ -119,10 +119,10 @@ TEST(YFaceRecordRead, RefusesMalformedRecordsBeforeReadingThem)
         return bytes;
     };
     auto truncated = [&good](size_t size) { return Bytes(good.begin(), good.begin() + static_cast<long>(size)); };
-    FaceRecordSpec shortHeader;
+    FaceRecordLayout shortHeader;
     shortHeader.version = 0x31;
     shortHeader.headerSize = 15;
-    FaceRecordSpec hugeBlocks;
+    FaceRecordLayout hugeBlocks;
     hugeBlocks.blockCount = 1;
     hugeBlocks.blockSize = 0x80000000u;
     hugeBlocks.blocksPresent = 0;

@@ -81,13 +81,13 @@ TEST(YFaceRecord, SavesItsBlocksByteExact)
         YByte blockCount;
     } cases[] = {{0, 3}, {ytfFirstBlockOnly, 1}, {ytfFirstRecordOnly | ytfReusable, 3}};
     for (const auto& c : cases) {
-        ytest::FaceRecordSpec spec;
-        spec.quality = 0xC7;
-        spec.blockCount = c.blockCount;
-        spec.kind = 7;
-        spec.blockSize = 256;
-        spec.featuresVersion = 0x0302;
-        Bytes expected = ytest::faceRecord(spec);
+        ytest::FaceRecordLayout layout;
+        layout.quality = 0xC7;
+        layout.blockCount = c.blockCount;
+        layout.kind = 7;
+        layout.blockSize = 256;
+        layout.featuresVersion = 0x0302;
+        Bytes expected = ytest::faceRecord(layout);
         EXPECT_EQ(expected.size(), c.blockCount == 3 ? 786u : 274u);
         EXPECT_EQ(save(record, c.flags), expected) << c.flags;
     }

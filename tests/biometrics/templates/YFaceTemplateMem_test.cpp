@@ -12,10 +12,10 @@ using ytest::Bytes;
 
 Bytes record(YByte blockCount, uint32_t blockSize)
 {
-    ytest::FaceRecordSpec spec;
-    spec.blockCount = blockCount;
-    spec.blockSize = blockSize;
-    return ytest::faceRecord(spec);
+    ytest::FaceRecordLayout layout;
+    layout.blockCount = blockCount;
+    layout.blockSize = blockSize;
+    return ytest::faceRecord(layout);
 }
 
 YSizeType sizeOf(const Bytes& bytes) { return static_cast<YSizeType>(bytes.size()); }

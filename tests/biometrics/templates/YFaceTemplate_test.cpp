@@ -26,11 +26,11 @@ YSizeType sizeOf(const Bytes& bytes) { return static_cast<YSizeType>(bytes.size(
 
 Bytes record(YByte blockCount, uint32_t blockSize, YByte quality = 255)
 {
-    ytest::FaceRecordSpec spec;
-    spec.blockCount = blockCount;
-    spec.blockSize = blockSize;
-    spec.quality = quality;
-    return ytest::faceRecord(spec);
+    ytest::FaceRecordLayout layout;
+    layout.blockCount = blockCount;
+    layout.blockSize = blockSize;
+    layout.quality = quality;
+    return ytest::faceRecord(layout);
 }
 
 Object fromMemory(const Bytes& bytes, YTemplateFlags flags = 0, YFaceTemplateReadInfo* pReadInfo = nullptr)

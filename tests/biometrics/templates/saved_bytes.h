@@ -31,7 +31,7 @@ inline void putU32(Bytes& bytes, size_t offset, uint32_t value)
 // Byte j of block i of the records built here.
 inline YByte blockByte(int block, uint32_t j) { return static_cast<YByte>(block * 31 + j * 7 + 1); }
 
-struct FaceRecordSpec {
+struct FaceRecordLayout {
     YByte version = 0x32;
     int headerSize = -1; // -1: the version's fixed header
     YByte quality = 255;
@@ -49,32 +49,32 @@ inline size_t fixedHeaderOf(YByte version)
 }
 
 // A saved face record with its fields where its minor version keeps them.
-inline Bytes faceRecord(const FaceRecordSpec& spec)
+inline Bytes faceRecord(const FaceRecordLayout& layout)
 {
-    size_t headerSize = spec.headerSize >= 0 ? static_cast<size_t>(spec.headerSize) : fixedHeaderOf(spec.version);
-    size_t blocks = spec.blocksPresent >= 0 ? static_cast<size_t>(spec.blocksPresent) : spec.blockCount;
-    Bytes bytes(std::max<size_t>(headerSize, fixedHeaderOf(spec.version)) + blocks * spec.blockSize, 0xEE);
+    size_t headerSize = layout.headerSize >= 0 ? static_cast<size_t>(layout.headerSize) : fixedHeaderOf(layout.version);
+    size_t blocks = layout.blocksPresent >= 0 ? static_cast<size_t>(layout.blocksPresent) : layout.blockCount;
+    Bytes bytes(std::max<size_t>(headerSize, fixedHeaderOf(layout.version)) + blocks * layout.blockSize, 0xEE);
     bytes[0] = 'Y';
     bytes[1] = 'A';
     bytes[2] = 'R';
-    bytes[3] = spec.version;
-    putU32(bytes, 4, static_cast<uint32_t>(headerSize + size_t{spec.blockCount} * spec.blockSize));
+    bytes[3] = layout.version;
+    putU32(bytes, 4, static_cast<uint32_t>(headerSize + size_t{layout.blockCount} * layout.blockSize));
     bytes[8] = static_cast<YByte>(headerSize);
-    if ((spec.version & 0x0F) == 0) {
-        putU32(bytes, 9, spec.blockSize);
-        bytes[13] = spec.blockCount;
-        bytes[14] = spec.kind;
+    if ((layout.version & 0x0F) == 0) {
+        putU32(bytes, 9, layout.blockSize);
+        bytes[13] = layout.blockCount;
+        bytes[14] = layout.kind;
     } else {
-        bytes[9] = spec.quality;
-        bytes[10] = spec.blockCount;
-        bytes[11] = spec.kind;
-        putU32(bytes, 12, spec.blockSize);
-        if ((spec.version & 0x0F) >= 2) putU16(bytes, 16, spec.featuresVersion);
+        bytes[9] = layout.quality;
+        bytes[10] = layout.blockCount;
+        bytes[11] = layout.kind;
+        putU32(bytes, 12, layout.blockSize);
+        if ((layout.version & 0x0F) >= 2) putU16(bytes, 16, layout.featuresVersion);
     }
     for (size_t i = 0; i < blocks; ++i)
-        for (uint32_t j = 0; j < spec.blockSize; ++j)
-            bytes[headerSize + i * spec.blockSize + j] = blockByte(static_cast<int>(i), j);
-    bytes.resize(headerSize + blocks * spec.blockSize);
+        for (uint32_t j = 0; j < layout.blockSize; ++j)
+            bytes[headerSize + i * layout.blockSize + j] = blockByte(static_cast<int>(i), j);
+    bytes.resize(headerSize + blocks * layout.blockSize);
     return bytes;
 }
 
