@@ -1,0 +1,15 @@
+// The image file's steps that the registry's loads share with the public functions.
+#pragma once
+
+#include "images/YImageFile.h"
+
+namespace y::images {
+
+// YImageFormatOpenFileFromStream without clearing the error record.
+YResult openImageFile(HYImageFormat hImageFormat, HYStream hStream, YBool ownsStream, HYImageFile* pHImageFile);
+
+// The next image of an open image file (the handle and pHImage already checked); a
+// closed file gives -7.
+YResult readNextImage(HYImageFile hImageFile, HYImage* pHImage);
+
+} // namespace y::images
