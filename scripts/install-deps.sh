@@ -11,6 +11,8 @@ packages=(
   build-essential g++ cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # image codecs
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev
   # time-zone database: local-time conversions and their tests
   tzdata
   # media fetching
