@@ -41,6 +41,11 @@ YResult selectFormat(const char* szFileName, YInt32 flags, const YImageFormat** 
 YResult resolveFormat(const char* szFileName, YInt32 flags, HYImageFormat* pHImageFormat);
 YResult resolveFormat(const YWChar* szFileName, YInt32 flags, HYImageFormat* pHImageFormat);
 
+// The extension of a file name that a file save hands to the codec: from the last "."
+// to the end, the dot included, when no "\", "/" or ":" follows that dot; else NULL.
+const char* fileNameExtension(const char* szFileName);
+const YWChar* fileNameExtension(const YWChar* szFileName);
+
 // BMP: one image per file, read and write.
 YResult bmpRead(HYStream hStream, void* pState, HYImage* pHImage);
 YResult bmpCheckCanWrite(HYImage hImage, const YWChar* szExtension, YBool* pResult);

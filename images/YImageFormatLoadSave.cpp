@@ -59,22 +59,6 @@ YResult createFromFile(const Char* szFileName, HYImageFormat hImageFormat, HYIma
     return loadFromFile(hImageFormat, szFileName, pHImage);
 }
 
-// The extension of a file name: from the last "." to the end, the dot included, when
-// no path separator or drive colon follows that dot; else none (NULL).
-template <typename Char>
-const Char* extensionOf(const Char* szFileName)
-{
-    const Char* extension = nullptr;
-    for (const Char* c = szFileName; *c != 0; ++c) {
-        if (*c == '.') {
-            extension = c;
-        } else if (*c == '\\' || *c == '/' || *c == ':') {
-            extension = nullptr;
-        }
-    }
-    return extension;
-}
-
 // The extension as the codecs take it: wide text, converted from UTF-8 for the narrow
 // names. text is NULL when the name has none.
 struct Extension {
@@ -84,13 +68,13 @@ struct Extension {
 
 YResult takeExtension(const YWChar* szFileName, Extension* pExtension)
 {
-    pExtension->text = extensionOf(szFileName);
+    pExtension->text = fileNameExtension(szFileName);
     return Y_OK;
 }
 
 YResult takeExtension(const char* szFileName, Extension* pExtension)
 {
-    const char* extension = extensionOf(szFileName);
+    const char* extension = fileNameExtension(szFileName);
     if (extension == nullptr) return Y_OK;
     YWChar* wide = nullptr;
     Y_RETURN_IF_FAILED(YStringUtf8ToWDup(extension, &wide));
@@ -194,7 +178,28 @@ YResult saveImageToFileBySelection(HYImage hImage, const Char* szFileName, HYIma
     return saveToFile(hImageFormat, 1, &hImage, false, szFileName);
 }
 
+template <typename Char>
+const Char* extensionOf(const Char* szFileName)
+{
+    const Char* extension = nullptr;
+    for (const Char* c = szFileName; *c != 0; ++c) {
+        if (*c == '.') {
+            extension = c;
+        } else if (*c == '\\' || *c == '/' || *c == ':') {
+            extension = nullptr;
+        }
+    }
+    return extension;
+}
+
 } // namespace
+
+namespace y::images {
+
+const char* fileNameExtension(const char* szFileName) { return extensionOf(szFileName); }
+const YWChar* fileNameExtension(const YWChar* szFileName) { return extensionOf(szFileName); }
+
+} // namespace y::images
 
 extern "C" {
 

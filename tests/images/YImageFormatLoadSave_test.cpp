@@ -1,10 +1,18 @@
 #include "images/YImageFormat.h"
 
+#include "core/YMemory.h"
 #include "core/YMemoryStream.h"
+#include "images/YImageFormatInternal.h"
+#include "images/YPng.h"
 #include "images/images.h"
 #include "support/error_assertions.h"
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 
 namespace {
@@ -86,6 +94,93 @@ TEST(YImageFormatLoadSave, ArgumentErrors)
     EXPECT_EQ(YImageFormatSaveImagesToStream(tiff, 1, two, stream), Y_ERROR_NOT_SUPPORTED);
     EXPECT_Y_ERROR(YImageFormatSaveImagesToStream(png, 1, withNull, stream), Y_ERROR_ARGUMENT, L"Invalid argument");
     EXPECT_EQ(buffer, nullptr);
+}
+
+TEST(YImageFormatLoadSave, ExtensionsHandedToTheCodecs)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"out.JPL", ".JPL"},
+        {"C:\\photos.old\\image", nullptr},
+        {"/photos.old/image", nullptr},
+        {"d:.jpg", ".jpg"},
+        {"x.tar.gz", ".gz"},
+        {"x.", "."},
+        {"image", nullptr},
+        {"a.b:c", nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* narrow = y::images::fileNameExtension(c.name);
+        EXPECT_STREQ(narrow, c.extension) << c.name;
+        const std::wstring wideName(c.name, c.name + std::strlen(c.name));
+        const YWChar* wide = y::images::fileNameExtension(wideName.c_str());
+        EXPECT_EQ(wide == nullptr, c.extension == nullptr) << c.name;
+        if (wide != nullptr) {
+            EXPECT_EQ(wide - wideName.c_str(), narrow - c.name);
+        }
+    }
+}
+
+TEST(YImageFormatLoadSave, PngThroughTheFormatObject)
+{
+    HYImageFormat png = formatAt(3);
+    HYImage source = nullptr;
+    ASSERT_EQ(YImageCreate(ypfRgb, 5, 4, 0, 96, 96, &source), 0);
+    ytest::Image image(source);
+    ytest::fillRandom(image, 2);
+
+    void* buffer = nullptr;
+    YSizeType size = 0;
+    ASSERT_EQ(YImageFormatSaveImageToMemory(png, source, &buffer, &size), 0);
+    const std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+    YMemFree(buffer);
+    HYImage many[] = {source};
+    ASSERT_EQ(YImageFormatSaveImagesToMemory(png, 1, many, &buffer, &size), 0);
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size), bytes);
+    YMemFree(buffer);
+
+    const fs::path path = scratchPath("several.png");
+    const fs::path other = scratchPath("other.png");
+    ASSERT_EQ(YImageFormatSaveImagesToFileW(png, 1, many, path.wstring().c_str()), 0);
+    ASSERT_EQ(YImageFormatSaveImagesToFileA(png, 1, many, other.c_str()), 0);
+    ASSERT_EQ(YImageFormatSaveImageToFileA(png, source, other.c_str()), 0);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+
+    HYStream stream = nullptr;
+    ASSERT_EQ(YMemoryStreamCreateFromBuffer(bytes.data(), static_cast<YUInt32>(bytes.size()), &stream), 0);
+    const std::function<YResult(HYImage*)> loads[] = {
+        [&](HYImage* p) { return YImageFormatLoadImageFromStream(png, stream, p); },
+        [&](HYImage* p) { return YImageFormatLoadImageFromFileA(png, path.c_str(), p); },
+        [&](HYImage* p) { return YImageFormatLoadImageFromFileW(png, path.wstring().c_str(), p); },
+        [&](HYImage* p) {
+            return YImageFormatLoadImageFromMemory(png, bytes.data(), static_cast<YSizeType>(bytes.size()), p);
+        },
+        [&](HYImage* p) { return YImageCreateFromFileA(path.c_str(), nullptr, p); },
+        [&](HYImage* p) { return YImageCreateFromFileW(path.wstring().c_str(), png, p); },
+    };
+    for (size_t i = 0; i < std::size(loads); ++i) {
+        HYImage loaded = nullptr;
+        ASSERT_EQ(loads[i](&loaded), 0) << i;
+        ytest::Image owned(loaded);
+        EXPECT_EQ(ytest::pixelsOf(owned), ytest::pixelsOf(image)) << i;
+        EXPECT_EQ(ytest::fieldsOf(owned).horzResolution, 96.01f);
+    }
+    // The caller's stream stays open after the load.
+    YBool open = 0;
+    ASSERT_EQ(YStreamIsOpen(stream, &open), 0);
+    EXPECT_EQ(open, 1);
+    YObjectFree(stream);
+
+    // Codec failures pass through.
+    HYImage loaded = nullptr;
+    EXPECT_EQ(YImageFormatLoadImageFromMemory(png, bytes.data(), 10, &loaded), Y_ERROR_FAILED);
+    ytest::Image noColour = ytest::makeImage(0x302000, 2, 2);
+    fs::remove(other);
+    EXPECT_EQ(YImageFormatSaveImageToFileA(png, noColour.get(), other.c_str()), Y_ERROR_NOT_SUPPORTED);
+    EXPECT_FALSE(fs::exists(other));
 }
 
 } // namespace
