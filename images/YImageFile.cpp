@@ -110,6 +110,16 @@ YResult openImageFile(HYImageFormat hImageFormat, HYStream hStream, YBool ownsSt
     return Y_OK;
 }
 
+YResult openImageFile(HYImageFormat hImageFormat, const char* szFileName, HYImageFile* pHImageFile)
+{
+    return openFile(hImageFormat, szFileName, pHImageFile);
+}
+
+YResult openImageFile(HYImageFormat hImageFormat, const YWChar* szFileName, HYImageFile* pHImageFile)
+{
+    return openFile(hImageFormat, szFileName, pHImageFile);
+}
+
 YResult readNextImage(HYImageFile hImageFile, HYImage* pHImage)
 {
     YImageFile& file = *imageFileOf(hImageFile);

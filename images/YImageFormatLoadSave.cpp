@@ -7,8 +7,6 @@
 #include "images/YImageFormatInternal.h"
 #include "images/YImageInternal.h"
 
-#include <type_traits>
-
 namespace {
 
 using namespace y::images;
@@ -34,20 +32,10 @@ YResult checkLoadTarget(const HYImage* pHImage)
 }
 
 template <typename Char>
-YResult openFileOf(HYImageFormat hImageFormat, const Char* szFileName, HYImageFile* pHImageFile)
-{
-    if constexpr (std::is_same_v<Char, char>) {
-        return YImageFormatOpenFileA(hImageFormat, szFileName, pHImageFile);
-    } else {
-        return YImageFormatOpenFileW(hImageFormat, szFileName, pHImageFile);
-    }
-}
-
-template <typename Char>
 YResult loadFromFile(HYImageFormat hImageFormat, const Char* szFileName, HYImage* pHImage)
 {
     HYImageFile file = nullptr;
-    const YResult result = openFileOf(hImageFormat, szFileName, &file);
+    const YResult result = openImageFile(hImageFormat, szFileName, &file);
     return readFirstImage(result, file, pHImage);
 }
 

@@ -224,6 +224,12 @@ TEST(YPngWrite, RefusalsAndLibpngErrors)
     Image gray = ytest::makeImage(ypfGrayscale, 2, 2);
     Image alphaPalette = ytest::makeImage(0x4304103, 2, 2); // entries with alpha: colour type 7
     Image wide = ytest::makeImage(ypfMonochrome, 1000001, 1);
+    // An index beyond the palette: libpng reads such files but writes none.
+    const YByte entries[6] = {0, 0, 0, 255, 255, 255};
+    HYImage beyondHandle = nullptr;
+    ASSERT_EQ(YImageCreateEx(ypfIndexed8, nullptr, nullptr, entries, 2, 2, 1, 0, 0, 0, &beyondHandle), 0);
+    Image indexBeyondPalette(beyondHandle);
+    ytest::rowBytes(indexBeyondPalette, 0)[1] = 5;
     const uint8_t readOnly[4] = {};
     HYStream readOnlyStream = nullptr;
     ASSERT_EQ(YMemoryStreamCreateFromBuffer(readOnly, 4, &readOnlyStream), 0);
@@ -235,6 +241,7 @@ TEST(YPngWrite, RefusalsAndLibpngErrors)
         {alphaPalette.get(), 6, stream},
         {gray.get(), 10, stream}, // a level zlib refuses
         {wide.get(), 6, stream},
+        {indexBeyondPalette.get(), 6, stream},
         {gray.get(), 6, readOnlyStream},
     };
     for (size_t i = 0; i < std::size(failures); ++i) {
