@@ -1,10 +1,10 @@
 #include "images/YImageFile.h"
 
 #include "core/YFileStream.h"
-#include "core/YMemory.h"
 #include "core/YMemoryStream.h"
 #include "images/YPng.h"
 #include "images/images.h"
+#include "images/saved_files.h"
 #include "support/error_assertions.h"
 
 #include <filesystem>
@@ -31,9 +31,7 @@ std::vector<uint8_t> pngBytes()
     void* buffer = nullptr;
     YSizeType size = 0;
     EXPECT_EQ(YPngSaveImageToMemory(image.get(), 6, &buffer, &size), 0);
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-    YMemFree(buffer);
-    return bytes;
+    return ytest::takeBuffer(buffer, size);
 }
 
 struct FileFree {
@@ -71,9 +69,7 @@ TEST(YImageFile, EverySourceYieldsTheOneImageOfAPngFile)
 {
     const std::vector<uint8_t> bytes = pngBytes();
     HYImageFormat png = formatAt(3);
-    const fs::path dir = fs::path(VIGILUX_TEST_TMP_DIR) / "image-file";
-    fs::create_directories(dir);
-    const fs::path path = dir / "one.PNG";
+    const fs::path path = ytest::scratchPath("image-file", "one.PNG");
     {
         HYStream stream = nullptr;
         ASSERT_EQ(YFileStreamCreateWithModeW(path.wstring().c_str(), yfmCreate, &stream), 0);

@@ -4,12 +4,12 @@
 #include "core/YMemory.h"
 #include "images/YImageInternal.h"
 #include "images/images.h"
+#include "images/saved_files.h"
 #include "support/error_assertions.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -55,17 +55,12 @@ YResult writeToy(HYImage hImage, const void* pWriteInfo, HYStream hStream)
 
 constexpr ImageWriter toyWriter = {checkToy, writeToy};
 
-fs::path scratchPath(const std::string& name)
-{
-    fs::path dir = fs::path(VIGILUX_TEST_TMP_DIR) / "families";
-    fs::create_directories(dir);
-    return dir / name;
-}
+fs::path scratchPath(const std::string& name) { return ytest::scratchPath("families", name); }
 
 std::string fileText(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = ytest::fileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 Image toyImage(YUInt32 width, YUInt32 height, YByte value)

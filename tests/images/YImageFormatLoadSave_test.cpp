@@ -1,17 +1,15 @@
 #include "images/YImageFormat.h"
 
-#include "core/YMemory.h"
 #include "core/YMemoryStream.h"
 #include "images/YImageFormatInternal.h"
 #include "images/YPng.h"
 #include "images/images.h"
+#include "images/saved_files.h"
 #include "support/error_assertions.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 #include <string>
 
@@ -19,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratchPath(const std::string& name)
-{
-    fs::path dir = fs::path(VIGILUX_TEST_TMP_DIR) / "image-format-load-save";
-    fs::create_directories(dir);
-    return dir / name;
-}
+fs::path scratchPath(const std::string& name) { return ytest::scratchPath("image-format-load-save", name); }
 
 HYImageFormat formatAt(YInt32 index)
 {
@@ -134,20 +127,17 @@ TEST(YImageFormatLoadSave, PngThroughTheFormatObject)
     void* buffer = nullptr;
     YSizeType size = 0;
     ASSERT_EQ(YImageFormatSaveImageToMemory(png, source, &buffer, &size), 0);
-    const std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-    YMemFree(buffer);
+    const std::vector<uint8_t> bytes = ytest::takeBuffer(buffer, size);
     HYImage many[] = {source};
     ASSERT_EQ(YImageFormatSaveImagesToMemory(png, 1, many, &buffer, &size), 0);
-    EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size), bytes);
-    YMemFree(buffer);
+    EXPECT_EQ(ytest::takeBuffer(buffer, size), bytes);
 
     const fs::path path = scratchPath("several.png");
     const fs::path other = scratchPath("other.png");
     ASSERT_EQ(YImageFormatSaveImagesToFileW(png, 1, many, path.wstring().c_str()), 0);
     ASSERT_EQ(YImageFormatSaveImagesToFileA(png, 1, many, other.c_str()), 0);
     ASSERT_EQ(YImageFormatSaveImageToFileA(png, source, other.c_str()), 0);
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_EQ(ytest::fileBytes(path), bytes);
 
     HYStream stream = nullptr;
     ASSERT_EQ(YMemoryStreamCreateFromBuffer(bytes.data(), static_cast<YUInt32>(bytes.size()), &stream), 0);

@@ -1,9 +1,9 @@
 #include "images/YPng.h"
 
-#include "core/YMemory.h"
 #include "core/YMemoryStream.h"
 #include "images/YImageCopy.h"
 #include "images/images.h"
+#include "images/saved_files.h"
 #include "support/error_assertions.h"
 
 #include <png.h>
@@ -25,9 +25,7 @@ std::vector<uint8_t> save(const Image& image, YBool interlaced = Y_FALSE, YInt32
     void* buffer = nullptr;
     YSizeType size = 0;
     EXPECT_EQ(YPngSaveImageToMemoryEx(image.get(), &settings, &buffer, &size), expected);
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-    YMemFree(buffer);
-    return bytes;
+    return ytest::takeBuffer(buffer, size);
 }
 
 Image load(const std::vector<uint8_t>& bytes)

@@ -1,15 +1,14 @@
 #include "images/YPng.h"
 
-#include "core/YMemory.h"
 #include "core/YMemoryStream.h"
 #include "images/YImageFormat.h"
 #include "images/images.h"
+#include "images/saved_files.h"
 #include "support/error_assertions.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,25 +19,10 @@ using ytest::fieldsOf;
 using ytest::Image;
 using Bytes = std::vector<uint8_t>;
 
-fs::path scratchPath(const std::string& name)
-{
-    fs::path dir = fs::path(VIGILUX_TEST_TMP_DIR) / "png";
-    fs::create_directories(dir);
-    return dir / name;
-}
+using ytest::fileBytes;
+using ytest::takeBuffer;
 
-Bytes fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes takeBuffer(void* buffer, YSizeType size)
-{
-    Bytes bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-    YMemFree(buffer);
-    return bytes;
-}
+fs::path scratchPath(const std::string& name) { return ytest::scratchPath("png", name); }
 
 Bytes streamBytes(HYStream stream)
 {
