@@ -10,7 +10,7 @@
 //
 //     YResult YPngLoadImageFromFileExW(const YWChar* szFileName, YPngInfo* pInfo, HYImage* pHImage)
 //     {
-//         return loadImageFromFile(readPng, szFileName, pInfo, pHImage);
+//         return loadImageFromFile(pngCodec::read, szFileName, pInfo, pHImage);
 //     }
 //
 // Every family function clears the calling thread's error record on entry, refuses a

@@ -1,8 +1,8 @@
 // Feeds the input to the PNG memory load. A load either fails (-1 "Operation failed", or
 // a passed-on allocation or image creation error) leaving the handle variable alone, or
 // gives an image; a small image must then save and load again to the same format and
-// pixel values. The one image PNG may not hold is a palette image with an index beyond
-// its palette, which libpng reads but refuses to write.
+// pixel values. The one image whose save may fail is a palette image with an index
+// beyond its palette, which libpng reads but (mostly) refuses to write.
 //
 // The chunk CRCs of the input are mended first, so that mutations reach the chunk
 // parsers and the decoder instead of stopping at the first checksum (damaged CRCs are
@@ -89,11 +89,10 @@ void checkRoundTrip(HYImage image, const YPngInfo& info)
     void* buffer = nullptr;
     YSizeType size = 0;
     const YResult saved = YPngSaveImageToMemory(image, 1, &buffer, &size);
-    if (hasIndexBeyondPalette(image, info.width, info.height)) {
-        require(saved == Y_ERROR_FAILED && buffer == nullptr);
+    if (saved < 0) {
+        require(saved == Y_ERROR_FAILED && buffer == nullptr && hasIndexBeyondPalette(image, info.width, info.height));
         return;
     }
-    require(saved == 0);
     HYImage again = nullptr;
     require(YPngLoadImageFromMemory(buffer, size, &again) == 0);
     YMemFree(buffer);
