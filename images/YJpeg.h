@@ -30,4 +30,33 @@ typedef struct YJpegInfo_ {
     YUInt32 height;
 } YJpegInfo;
 
+Y_BEGIN_C_DECLS
+
+/* Loads read one image from the stream's current position, a file or the caller's
+ * buffer (neither copied nor kept); the Ex forms also fill pInfo when it is not NULL. */
+YResult YJpegLoadImageFromStream(HYStream hStream, HYImage* pHImage);
+YResult YJpegLoadImageFromFileA(const char* szFileName, HYImage* pHImage);
+YResult YJpegLoadImageFromFileW(const YWChar* szFileName, HYImage* pHImage);
+YResult YJpegLoadImageFromMemory(const void* pBuffer, YSizeType bufferSize, HYImage* pHImage);
+YResult YJpegLoadImageFromFileExA(const char* szFileName, YJpegInfo* pInfo, HYImage* pHImage);
+YResult YJpegLoadImageFromFileExW(const YWChar* szFileName, YJpegInfo* pInfo, HYImage* pHImage);
+YResult YJpegLoadImageFromMemoryEx(const void* pBuffer, YSizeType bufferSize, YJpegInfo* pInfo, HYImage* pHImage);
+
+/* Saves check the arguments and whether the image can be written before they create
+ * anything: an image without colour space or with a side above 2^31 - 1 gives -6, a
+ * quality outside 1 to 100 -10. Files are created or overwritten; a file whose writing
+ * fails stays as far as it was written. Memory saves hand out a new buffer that the
+ * caller frees with YMemFree. The plain forms save lossy at the quality given. */
+YResult YJpegSaveImageToStream(HYImage hImage, YInt32 quality, HYStream hStream);
+YResult YJpegSaveImageToFileA(HYImage hImage, YInt32 quality, const char* szFileName);
+YResult YJpegSaveImageToFileW(HYImage hImage, YInt32 quality, const YWChar* szFileName);
+YResult YJpegSaveImageToMemory(HYImage hImage, YInt32 quality, void** ppBuffer, YSizeType* pBufferSize);
+YResult YJpegSaveImageToStreamEx(HYImage hImage, const YJpegWriteInfo* pWriteInfo, HYStream hStream);
+YResult YJpegSaveImageToFileExA(HYImage hImage, const YJpegWriteInfo* pWriteInfo, const char* szFileName);
+YResult YJpegSaveImageToFileExW(HYImage hImage, const YJpegWriteInfo* pWriteInfo, const YWChar* szFileName);
+YResult YJpegSaveImageToMemoryEx(HYImage hImage, const YJpegWriteInfo* pWriteInfo, void** ppBuffer,
+                                 YSizeType* pBufferSize);
+
+Y_END_C_DECLS
+
 #endif
