@@ -1,8 +1,8 @@
 // Writing a lossy JPEG image with libjpeg from an 8-bit grayscale or RGB copy of the
 // image, and the check that comes before every write.
 #include "core/YCheck.h"
-#include "images/YImageCopy.h"
-#include "images/YImageInternal.h"
+#include "images/YImageCopyInternal.h"
+#include "images/YPixelConverterInternal.h"
 #include "images/YJpegCodec.h"
 #include "images/YJpegLib.h"
 
@@ -13,10 +13,16 @@
 namespace y::images::jpeg {
 namespace {
 
-// What the libjpeg part of a write needs: rows of 8-bit samples and the settings.
+// What the libjpeg part of a write needs: the rows of 8-bit samples, and the settings.
+// An image whose rows hold those samples already (the converter would only copy them)
+// is read in place; any other is converted one row at a time into row.
 struct EncodeJob {
     HYStream stream;
-    const YImage* pixels; // grayscale or RGB, 8 bits per channel
+    YUInt32 width;
+    YUInt32 height;
+    const YImage* inPlace;      // or NULL
+    YPixelConverter* converter; // from the image to row, row after row
+    JSAMPROW row;
     int components;
     J_COLOR_SPACE colourSpace;
     YSingle horzResolution;
@@ -57,8 +63,8 @@ YResult encodeLossy(const EncodeJob* job)
     }
     jpeg_create_compress(&cinfo);
     useStreamDestination(&cinfo, job->stream);
-    cinfo.image_width = job->pixels->width;
-    cinfo.image_height = job->pixels->height;
+    cinfo.image_width = job->width;
+    cinfo.image_height = job->height;
     cinfo.input_components = job->components;
     cinfo.in_color_space = job->colourSpace;
     jpeg_set_defaults(&cinfo);
@@ -66,7 +72,16 @@ YResult encodeLossy(const EncodeJob* job)
     jpeg_set_quality(&cinfo, job->quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = rowOf(*job->pixels, 0, cinfo.next_scanline);
+        JSAMPROW row = job->row;
+        if (job->inPlace != nullptr) {
+            row = rowOf(*job->inPlace, 0, cinfo.next_scanline);
+        } else {
+            const YResult converted = YPixelConverterConvertRow(job->converter);
+            if (converted < 0) {
+                jpeg_destroy_compress(&cinfo);
+                return converted;
+            }
+        }
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -74,34 +89,50 @@ YResult encodeLossy(const EncodeJob* job)
     return Y_OK;
 }
 
+struct ConverterFree {
+    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
+};
+
 YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 {
     YPixelFormat format = 0;
-    YSingle horzResolution = 0, vertResolution = 0;
+    EncodeJob job{stream, 0, 0, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, 0, 0, quality};
     Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &horzResolution));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &vertResolution));
-    YPixelFormat copyFormat = 0;
-    EncodeJob job{stream, nullptr, 0, JCS_UNKNOWN, horzResolution, vertResolution, quality};
+    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &job.width));
+    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &job.height));
+    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &job.horzResolution));
+    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &job.vertResolution));
+    YPixelFormat rowFormat = 0;
     switch (colourSpaceOf(format)) {
     case colourSpaceRgb:
-        copyFormat = ypfRgb;
+        rowFormat = ypfRgb;
         job.components = 3;
         job.colourSpace = JCS_RGB;
         break;
     case colourSpaceGray:
-        copyFormat = ypfGrayscale;
+        rowFormat = ypfGrayscale;
         job.components = 1;
         job.colourSpace = JCS_GRAYSCALE;
         break;
     default:
         return raise(Y_ERROR_ARGUMENT);
     }
-    // The conversion takes care of alpha, palettes, deeper samples and value ranges.
-    HYObject copy = nullptr;
-    Y_RETURN_IF_FAILED(YImageCreateFromImage(copyFormat, 0, hImage, &copy));
-    ImageHolder copyHolder(copy);
-    job.pixels = imageOf(copy);
+    // libjpeg refuses sides above its maximum at the start of compression; refused here
+    // the same way, before the row is sized.
+    if (job.width > JPEG_MAX_DIMENSION || job.height > JPEG_MAX_DIMENSION) return raise(Y_ERROR_FAILED);
+    // The converted copy is made a row at a time, each just before libjpeg takes it; the
+    // conversion takes care of alpha, palettes, deeper samples and value ranges.
+    void* row = nullptr;
+    Y_RETURN_IF_FAILED(YMemAlloc(job.width * static_cast<YUInt32>(job.components), &row));
+    BlockHolder rowHolder(row);
+    void* rowPlanes[1] = {row};
+    YPixelConverter* converter = nullptr;
+    Y_RETURN_IF_FAILED(
+        YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0, Y_FALSE, &converter));
+    std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
+    job.converter = converter;
+    job.row = static_cast<JSAMPROW>(row);
+    if (converter->copyMode) job.inPlace = imageOf(hImage);
     return encodeLossy(&job);
 }
 

@@ -154,6 +154,15 @@ TEST(JpegEncoder, WritesConvertedCopiesOfOtherFormats)
     }
     Image decoded = decodeOrFail(encodeOrFail(deep, 100));
     EXPECT_NEAR(rowBytes(decoded, 5)[5], 0x80, 1);
+
+    // Rows already in 24-bit RGB are still scaled when the value range is not 0 to 255.
+    const YByte low[3] = {0, 0, 0}, high[3] = {127, 127, 127};
+    HYImage handle = nullptr;
+    ASSERT_EQ(YImageCreateEx(ypfRgb, low, high, nullptr, 0, 16, 16, 0, 0, 0, &handle), 0);
+    Image narrow(handle);
+    for (YUInt32 y = 0; y < 16; ++y) std::fill_n(rowBytes(narrow, y), 48, YByte{127});
+    Image scaled = decodeOrFail(encodeOrFail(narrow, 100));
+    EXPECT_NEAR(rowBytes(scaled, 7)[7], 255, 1);
 }
 
 TEST(JpegEncoder, CanWriteCheck)

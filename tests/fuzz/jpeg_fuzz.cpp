@@ -1,0 +1,77 @@
+// Loads the input as a JPEG image from memory. An image that loads is saved again and
+// loaded back, which must give an image of the same size and pixel format (RGB or
+// grayscale), and nothing may ever be printed.
+#include "core/YCore.h"
+#include "core/YErrors.h"
+#include "core/YMemory.h"
+#include "images/YJpeg.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(condition)                                                                \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                    \
+        }                                                                                    \
+    } while (0)
+
+namespace {
+
+// Frame headers that declare more pixels than this are skipped: the image that libjpeg
+// would fill for them is larger than the fuzzer's memory limit, not a fault.
+constexpr uint64_t maxDeclaredPixels = uint64_t{1} << 22;
+
+bool declaresHugeFrame(const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i + 8 < size; ++i) {
+        const int code = data[i + 1];
+        if (data[i] != 0xFF || code < 0xC0 || code > 0xCF || code == 0xC4 || code == 0xC8 || code == 0xCC) continue;
+        const uint64_t height = uint64_t{data[i + 5]} << 8 | data[i + 6];
+        const uint64_t width = uint64_t{data[i + 7]} << 8 | data[i + 8];
+        if (width * height > maxDeclaredPixels) return true;
+    }
+    return false;
+}
+
+void roundTrip(HYImage image, const YJpegInfo& info)
+{
+    const YImage& fields = *reinterpret_cast<const YImage*>(image);
+    FUZZ_CHECK(fields.width == info.width && fields.height == info.height);
+    if ((fields.pixelFormat & 0xFF) == 0) return; // no colour space: not writable
+    void* buffer = nullptr;
+    YSizeType size = 0;
+    FUZZ_CHECK(YJpegSaveImageToMemory(image, 50, &buffer, &size) == 0);
+    HYImage again = nullptr;
+    FUZZ_CHECK(YJpegLoadImageFromMemory(buffer, size, &again) == 0);
+    const YImage& againFields = *reinterpret_cast<const YImage*>(again);
+    FUZZ_CHECK(againFields.width == fields.width && againFields.height == fields.height);
+    FUZZ_CHECK(againFields.pixelFormat == fields.pixelFormat);
+    YObjectFree(again);
+    YMemFree(buffer);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool started = [] {
+        YCoreStartup();
+        return true;
+    }();
+    (void)started;
+    if (declaresHugeFrame(data, size) || size > UINT32_MAX) return 0;
+    HYImage image = nullptr;
+    YJpegInfo info{};
+    const YResult result = YJpegLoadImageFromMemoryEx(data, static_cast<YSizeType>(size), &info, &image);
+    FUZZ_CHECK((result == 0) == (image != nullptr));
+    FUZZ_CHECK(result == 0 || result == -1 || result == -4 || result == -6);
+    if (image != nullptr) {
+        roundTrip(image, info);
+        YObjectFree(image);
+    }
+    YErrorClear();
+    return 0;
+}
