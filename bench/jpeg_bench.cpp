@@ -159,7 +159,10 @@ void decodeLibjpeg(benchmark::State& state)
 }
 
 // Each pair side by side: ours, then libjpeg-turbo alone.
-void sizes(benchmark::internal::Benchmark* b) { b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond); }
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+}
 
 BENCHMARK(encodeOurs)->Apply(sizes);
 BENCHMARK(encodeLibjpeg)->Apply(sizes);

@@ -1,10 +1,10 @@
-// Writing a lossy JPEG image with libjpeg from an 8-bit grayscale or RGB copy of the
-// image, and the check that comes before every write.
+// Writing a lossy JPEG image with libjpeg from the image's rows as 8-bit grayscale or
+// RGB, and the check that comes before every write.
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
-#include "images/YPixelConverterInternal.h"
 #include "images/YJpegCodec.h"
 #include "images/YJpegLib.h"
+#include "images/YPixelConverterInternal.h"
 
 #include <climits>
 #include <cmath>
@@ -127,8 +127,8 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
     BlockHolder rowHolder(row);
     void* rowPlanes[1] = {row};
     YPixelConverter* converter = nullptr;
-    Y_RETURN_IF_FAILED(
-        YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0, Y_FALSE, &converter));
+    Y_RETURN_IF_FAILED(YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0,
+                                                      Y_FALSE, &converter));
     std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
     job.converter = converter;
     job.row = static_cast<JSAMPROW>(row);

@@ -242,6 +242,16 @@ TEST(JpegEncoder, AFailingWriteFailsAndPrintsNothing)
     }
 }
 
+TEST(JpegEncoder, SidesBeyondLibjpegsMaximumFail)
+{
+    const Image wide = makeImage(ypfGrayscale, 65501, 1);
+    PiecewiseStream piecewise;
+    Stream stream = piecewise.create();
+    const YJpegWriteInfo info{0, 75};
+    EXPECT_Y_ERROR(writeImage(wide.get(), &info, stream.get()), -1, L"Operation failed");
+    EXPECT_TRUE(piecewise.written.empty());
+}
+
 TEST(JpegEncoder, NullArguments)
 {
     Image image = makeImage(ypfRgb, 4, 4);

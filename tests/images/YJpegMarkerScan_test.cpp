@@ -17,14 +17,17 @@ std::vector<YByte> concat(std::initializer_list<std::vector<YByte>> parts)
 }
 
 const std::vector<YByte> soi = {0xFF, 0xD8};
-// A comment segment and an application segment, then a frame header of the marker.
+// A segment of the marker with payload bytes; a frame header of a 1×1 gray image.
 std::vector<YByte> segment(YByte code, size_t payload)
 {
     std::vector<YByte> bytes = {0xFF, code, static_cast<YByte>((payload + 2) >> 8), static_cast<YByte>(payload + 2)};
     bytes.resize(bytes.size() + payload, 0xFF); // payload bytes that look like fill bytes
     return bytes;
 }
-std::vector<YByte> frame(YByte code) { return {0xFF, code, 0x00, 0x0B, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00}; }
+std::vector<YByte> frame(YByte code)
+{
+    return {0xFF, code, 0x00, 0x0B, 0x08, 0x00, 0x01, 0x00, 0x01, 0x01, 0x01, 0x11, 0x00};
+}
 
 TEST(JpegMarkerScan, FindsTheFirstFrameHeaderAndKeepsWhatItRead)
 {

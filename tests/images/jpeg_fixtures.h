@@ -76,7 +76,9 @@ inline std::vector<YByte> encodeWithLibjpeg(const Fixture& f)
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < f.width; ++x) {
-            for (int c = 0; c < f.components; ++c) row[static_cast<size_t>(x * f.components + c)] = patternSample(x, y, c);
+            for (int c = 0; c < f.components; ++c) {
+                row[static_cast<size_t>(x * f.components + c)] = patternSample(x, y, c);
+            }
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
