@@ -1,22 +1,13 @@
-// Loads the input as a JPEG image from memory. An image that loads is saved again and
-// loaded back, which must give an image of the same size and pixel format (RGB or
-// grayscale), and nothing may ever be printed.
+// Loads the input as a JPEG image from memory: it gives an image or one of the load's
+// failure codes. An image that loads is saved again and loaded back, which must give an
+// image of the same size and pixel format.
 #include "core/YCore.h"
 #include "core/YErrors.h"
 #include "core/YMemory.h"
+#include "fuzz/fuzz_check.h"
 #include "images/YJpeg.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-#define FUZZ_CHECK(condition)                                                                \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                    \
-        }                                                                                    \
-    } while (0)
 
 namespace {
 
@@ -57,10 +48,7 @@ void roundTrip(HYImage image, const YJpegInfo& info)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = [] {
-        YCoreStartup();
-        return true;
-    }();
+    static const bool started = (YCoreStartup(), true);
     (void)started;
     if (declaresHugeFrame(data, size) || size > UINT32_MAX) return 0;
     HYImage image = nullptr;
