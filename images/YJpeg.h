@@ -3,10 +3,15 @@
  * Lossy (baseline and progressive) JPEG is read and written through libjpeg. Reading
  * gives 8-bit grayscale for one-component streams, 24-bit RGB (bytes R, G, B) for
  * YCbCr and RGB streams and one 8-bit channel per component, with no colour space, for
- * streams of 2 or more than 4 components; CMYK and YCCK streams are refused with -6.
+ * two-component streams (libjpeg-turbo fails on more than four components, -1); CMYK
+ * and YCCK streams are refused with -6.
  * A stream cut short is finished by libjpeg and still gives an image. Writing takes
  * images of grayscale or RGB colour space, converted to 8 bits per channel, at a
  * quality of 1 to 100, with the resolution as JFIF density in dots per inch.
+ *
+ * Lossless JPEG (SOF3) has no decoder or encoder here yet: such a stream fails to load
+ * with -1 "Operation failed", and a lossless save is refused with -5 before anything is
+ * created.
  *
  * Every function clears the calling thread's error record on entry; a NULL pointer
  * argument gives -11 "Argument is NULL". Errors inside libjpeg give -1 "Operation

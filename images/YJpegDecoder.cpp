@@ -110,7 +110,8 @@ YResult readImage(HYStream stream, YJpegInfo* pInfo, HYObject* pHImage)
     if (stream == nullptr || pHImage == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
     MarkerScan scan;
     Y_RETURN_IF_FAILED(scanToFirstFrame(stream, &scan));
-    // libjpeg-turbo decodes no lossless stream; they will go to a decoder of their own.
+    // The libjpeg-turbo in use decodes no lossless stream; they go to a decoder of their
+    // own once there is one.
     if (scan.frameMarker == markerSof3) return raise(Y_ERROR_FAILED);
     return decodeLossy(stream, scan.bytes.data(), scan.bytes.size(), pInfo, pHImage);
 }
