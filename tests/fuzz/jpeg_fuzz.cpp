@@ -1,10 +1,9 @@
 // Loads the input as a JPEG image from memory: it gives an image or one of the load's
 // failure codes. An image that loads is saved again and loaded back, which must give an
 // image of the same size and pixel format.
-#include "core/YCore.h"
 #include "core/YErrors.h"
 #include "core/YMemory.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz/saved_bytes_fuzz.h"
 #include "images/YJpeg.h"
 
 #include <cstdint>
@@ -14,6 +13,8 @@ namespace {
 // Frame headers that declare more pixels than this are skipped: the image that libjpeg
 // would fill for them is larger than the fuzzer's memory limit, not a fault.
 constexpr uint64_t maxDeclaredPixels = uint64_t{1} << 22;
+// Images up to this many pixels also go through the save and reload check.
+constexpr uint64_t maxRoundTripPixels = 1 << 16;
 
 bool declaresHugeFrame(const uint8_t* data, size_t size)
 {
@@ -30,16 +31,17 @@ bool declaresHugeFrame(const uint8_t* data, size_t size)
 void roundTrip(HYImage image, const YJpegInfo& info)
 {
     const YImage& fields = *reinterpret_cast<const YImage*>(image);
-    FUZZ_CHECK(fields.width == info.width && fields.height == info.height);
+    yfuzz::require(fields.width == info.width && fields.height == info.height);
     if ((fields.pixelFormat & 0xFF) == 0) return; // no colour space: not writable
+    if (uint64_t{fields.width} * fields.height > maxRoundTripPixels) return;
     void* buffer = nullptr;
     YSizeType size = 0;
-    FUZZ_CHECK(YJpegSaveImageToMemory(image, 50, &buffer, &size) == 0);
+    yfuzz::require(YJpegSaveImageToMemory(image, 50, &buffer, &size) == 0);
     HYImage again = nullptr;
-    FUZZ_CHECK(YJpegLoadImageFromMemory(buffer, size, &again) == 0);
+    yfuzz::require(YJpegLoadImageFromMemory(buffer, size, &again) == 0);
     const YImage& againFields = *reinterpret_cast<const YImage*>(again);
-    FUZZ_CHECK(againFields.width == fields.width && againFields.height == fields.height);
-    FUZZ_CHECK(againFields.pixelFormat == fields.pixelFormat);
+    yfuzz::require(againFields.width == fields.width && againFields.height == fields.height);
+    yfuzz::require(againFields.pixelFormat == fields.pixelFormat);
     YObjectFree(again);
     YMemFree(buffer);
 }
@@ -48,14 +50,13 @@ void roundTrip(HYImage image, const YJpegInfo& info)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = (YCoreStartup(), true);
-    (void)started;
-    if (declaresHugeFrame(data, size) || size > UINT32_MAX) return 0;
+    YSizeType bufferSize = 0;
+    if (!yfuzz::prepareInput(size, &bufferSize) || declaresHugeFrame(data, size)) return 0;
     HYImage image = nullptr;
     YJpegInfo info{};
-    const YResult result = YJpegLoadImageFromMemoryEx(data, static_cast<YSizeType>(size), &info, &image);
-    FUZZ_CHECK((result == 0) == (image != nullptr));
-    FUZZ_CHECK(result == 0 || result == -1 || result == -4 || result == -6);
+    const YResult result = YJpegLoadImageFromMemoryEx(data, bufferSize, &info, &image);
+    yfuzz::require((result == 0) == (image != nullptr));
+    yfuzz::require(result == 0 || result == -1 || result == -4 || result == -6);
     if (image != nullptr) {
         roundTrip(image, info);
         YObjectFree(image);

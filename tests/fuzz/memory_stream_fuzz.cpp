@@ -11,12 +11,21 @@
 #include "core/YErrors.h"
 #include "core/YMemory.h"
 #include "core/YMemoryStream.h"
-#include "fuzz/fuzz_check.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#define FUZZ_CHECK(condition)                                                                \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                    \
+        }                                                                                    \
+    } while (0)
 
 namespace {
 
