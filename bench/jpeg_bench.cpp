@@ -5,7 +5,7 @@
 // in 4096-byte blocks, the marker scan, the converted copy and the image object.
 #include "core/YMemory.h"
 #include "images/YImageCopy.h"
-#include "images/YJpeg.h"
+#include "images/formats/jpeg/YJpeg.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // one conversion through the generic path (24-bit RGB to 16-bit gray over normalised
 // rows), each beside a plain loop doing the same arithmetic, so that the cost of the
 // engine itself (set-up per frame, a call per row) shows.
-#include "images/YPixelConverter.h"
+#include "images/pixels/YPixelConverter.h"
 
 #include <benchmark/benchmark.h>
 

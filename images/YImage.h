@@ -12,7 +12,7 @@
 #define VIGILUX_IMAGES_YIMAGE_H
 
 #include "core/YObject.h"
-#include "images/YPixelFormat.h"
+#include "images/pixels/YPixelFormat.h"
 
 #define Y_IMAGE_MAX_PLANE_COUNT 16
 

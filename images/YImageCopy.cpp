@@ -4,8 +4,8 @@
 
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
-#include "images/YPalette.h"
-#include "images/YPixelValuesInternal.h"
+#include "images/pixels/YPalette.h"
+#include "images/pixels/YPixelValuesInternal.h"
 
 #include <cstring>
 

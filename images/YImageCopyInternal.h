@@ -4,7 +4,7 @@
 #pragma once
 
 #include "images/YImageInternal.h"
-#include "images/YPixelConverter.h"
+#include "images/pixels/YPixelConverter.h"
 
 namespace y::images {
 

@@ -2,8 +2,8 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "images/YImageInternal.h"
-#include "images/YPalette.h"
-#include "images/YPixelValuesInternal.h"
+#include "images/pixels/YPalette.h"
+#include "images/pixels/YPixelValuesInternal.h"
 
 namespace y::images {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/YMemory.h"
 #include "core/YObjectInternal.h"
 #include "images/YImage.h"
-#include "images/YPixelFormatInternal.h"
+#include "images/pixels/YPixelFormatInternal.h"
 
 #include <cstddef>
 #include <cstdint>

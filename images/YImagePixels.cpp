@@ -3,7 +3,7 @@
 
 #include "core/YCheck.h"
 #include "images/YImageInternal.h"
-#include "images/YPalette.h"
+#include "images/pixels/YPalette.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "images/YImageCopyInternal.h"
-#include "images/YPixelValuesInternal.h"
+#include "images/pixels/YPixelValuesInternal.h"
 
 #include <algorithm>
 #include <cstdint>

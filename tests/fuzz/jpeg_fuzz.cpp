@@ -4,7 +4,7 @@
 #include "core/YErrors.h"
 #include "core/YMemory.h"
 #include "fuzz/saved_bytes_fuzz.h"
-#include "images/YJpeg.h"
+#include "images/formats/jpeg/YJpeg.h"
 
 #include <cstdint>
 

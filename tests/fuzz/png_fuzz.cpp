@@ -11,7 +11,7 @@
 #include "core/YMemory.h"
 #include "fuzz/saved_bytes_fuzz.h"
 #include "images/YImagePixels.h"
-#include "images/YPng.h"
+#include "images/formats/png/YPng.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 #include "core/YMemory.h"
 #include "core/YStopwatch.h"
-#include "images/YBuiltInPalettes.h"
+#include "images/pixels/YBuiltInPalettes.h"
 #include "images/YImage.h"
 #include "images/images.h"
 #include "support/error_assertions.h"

@@ -4,7 +4,7 @@
 
 #include "images/YImage.h"
 #include "images/YImagePixels.h"
-#include "images/YPixelFormatInternal.h"
+#include "images/pixels/YPixelFormatInternal.h"
 
 #include <gtest/gtest.h>
 

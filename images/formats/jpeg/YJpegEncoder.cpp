@@ -1,0 +1,165 @@
+// Writing a lossy JPEG image with libjpeg from the image's rows as 8-bit grayscale or
+// RGB, and the check that comes before every write.
+#include "core/YCheck.h"
+#include "images/YImageCopyInternal.h"
+#include "images/formats/jpeg/YJpegCodec.h"
+#include "images/formats/jpeg/YJpegLib.h"
+#include "images/pixels/YPixelConverterInternal.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace y::images::jpeg {
+namespace {
+
+// What the libjpeg part of a write needs: the rows of 8-bit samples, and the settings.
+// An image whose rows hold those samples already (the converter would only copy them)
+// is read in place; any other is converted one row at a time into row.
+struct EncodeJob {
+    HYStream stream;
+    YUInt32 width;
+    YUInt32 height;
+    const YImage* inPlace;      // or NULL
+    YPixelConverter* converter; // from the image to row, row after row
+    JSAMPROW row;
+    int components;
+    J_COLOR_SPACE colourSpace;
+    YSingle horzResolution;
+    YSingle vertResolution;
+    int quality;
+};
+
+// A resolution as a JFIF density: truncated toward zero to a whole number, of which the
+// low 16 bits are kept.
+UINT16 densityOf(YSingle resolution)
+{
+    const double whole = std::trunc(static_cast<double>(resolution));
+    if (!std::isfinite(whole)) return 0;
+    return static_cast<UINT16>(static_cast<uint32_t>(std::fmod(whole, 65536.0)));
+}
+
+// The resolution in dots per inch when both are stated; otherwise libjpeg's defaults
+// stay (no unit, densities 1 and 1).
+void setDensity(jpeg_compress_struct* cinfo, YSingle horzResolution, YSingle vertResolution)
+{
+    if (!(horzResolution > 0 && vertResolution > 0)) return;
+    cinfo->density_unit = 1;
+    cinfo->X_density = densityOf(horzResolution);
+    cinfo->Y_density = densityOf(vertResolution);
+}
+
+// The libjpeg part of a write: C-style, no C++ object with a destructor alive, since an
+// error inside libjpeg jumps back to the recovery point below (YJpegLib.h).
+YResult encodeLossy(const EncodeJob* job)
+{
+    jpeg_compress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager errors;
+    cinfo.err = useQuietErrorManager(&errors);
+    if (setjmp(errors.recovery) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        return raise(Y_ERROR_FAILED);
+    }
+    jpeg_create_compress(&cinfo);
+    useStreamDestination(&cinfo, job->stream);
+    cinfo.image_width = job->width;
+    cinfo.image_height = job->height;
+    cinfo.input_components = job->components;
+    cinfo.in_color_space = job->colourSpace;
+    jpeg_set_defaults(&cinfo);
+    setDensity(&cinfo, job->horzResolution, job->vertResolution);
+    jpeg_set_quality(&cinfo, job->quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = job->row;
+        if (job->inPlace != nullptr) {
+            row = rowOf(*job->inPlace, 0, cinfo.next_scanline);
+        } else {
+            const YResult converted = YPixelConverterConvertRow(job->converter);
+            if (converted < 0) {
+                jpeg_destroy_compress(&cinfo);
+                return converted;
+            }
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return Y_OK;
+}
+
+struct ConverterFree {
+    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
+};
+
+YResult writeLossy(HYObject hImage, int quality, HYStream stream)
+{
+    YPixelFormat format = 0;
+    EncodeJob job{stream, 0, 0, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, 0, 0, quality};
+    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
+    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &job.width));
+    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &job.height));
+    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &job.horzResolution));
+    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &job.vertResolution));
+    YPixelFormat rowFormat = 0;
+    switch (colourSpaceOf(format)) {
+    case colourSpaceRgb:
+        rowFormat = ypfRgb;
+        job.components = 3;
+        job.colourSpace = JCS_RGB;
+        break;
+    case colourSpaceGray:
+        rowFormat = ypfGrayscale;
+        job.components = 1;
+        job.colourSpace = JCS_GRAYSCALE;
+        break;
+    default:
+        return raise(Y_ERROR_ARGUMENT);
+    }
+    // libjpeg refuses sides above its maximum at the start of compression; refused here
+    // the same way, before the row is sized.
+    if (job.width > JPEG_MAX_DIMENSION || job.height > JPEG_MAX_DIMENSION) return raise(Y_ERROR_FAILED);
+    // The converted copy is made a row at a time, each just before libjpeg takes it; the
+    // conversion takes care of alpha, palettes, deeper samples and value ranges.
+    void* row = nullptr;
+    Y_RETURN_IF_FAILED(YMemAlloc(job.width * static_cast<YUInt32>(job.components), &row));
+    BlockHolder rowHolder(row);
+    void* rowPlanes[1] = {row};
+    YPixelConverter* converter = nullptr;
+    Y_RETURN_IF_FAILED(YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0,
+                                                      Y_FALSE, &converter));
+    std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
+    job.converter = converter;
+    job.row = static_cast<JSAMPROW>(row);
+    if (converter->copyMode) job.inPlace = imageOf(hImage);
+    return encodeLossy(&job);
+}
+
+} // namespace
+
+YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* pResult)
+{
+    if (hImage == nullptr || pWriteInfo == nullptr || pResult == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
+    YPixelFormat format = 0;
+    YUInt32 width = 0, height = 0;
+    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
+    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
+    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
+    if (colourSpaceOf(format) == colourSpaceNone || width > INT_MAX || height > INT_MAX) {
+        return raise(Y_ERROR_NOT_SUPPORTED);
+    }
+    if (pWriteInfo->quality < 1 || pWriteInfo->quality > 100) return raise(Y_ERROR_ARGUMENT);
+    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED); // no lossless encoder yet
+    *pResult = Y_TRUE;
+    return Y_OK;
+}
+
+YResult writeImage(HYObject hImage, const YJpegWriteInfo* pWriteInfo, HYStream stream)
+{
+    if (hImage == nullptr || pWriteInfo == nullptr || stream == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
+    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED);
+    return writeLossy(hImage, pWriteInfo->quality, stream);
+}
+
+} // namespace y::images::jpeg
