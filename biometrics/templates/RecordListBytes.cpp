@@ -119,4 +119,16 @@ YResult getRecordCountMem(const RecordListFormat& format, const void* pBuffer, Y
     return Y_OK;
 }
 
+YResult checkTemplateMem(const RecordListFormat& format, YResult (*checkRecord)(const void*, YSizeType),
+                         const void* pBuffer, YSizeType bufferSize)
+{
+    const void* arRecords[maxRecordCount];
+    YSizeType arRecordSizes[maxRecordCount];
+    YInt32 count = 0;
+    Y_RETURN_IF_FAILED(
+        locateRecords(format, pBuffer, bufferSize, nullptr, nullptr, nullptr, nullptr, &count, arRecords, arRecordSizes));
+    for (YInt32 i = 0; i < count; ++i) Y_RETURN_IF_FAILED(checkRecord(arRecords[i], arRecordSizes[i]));
+    return Y_OK;
+}
+
 } // namespace y::templates

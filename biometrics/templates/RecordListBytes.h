@@ -51,4 +51,9 @@ YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSize
 YResult getRecordCountMem(const RecordListFormat& format, const void* pBuffer, YSizeType bufferSize,
                           YInt32* pValue);
 
+// Validates a saved template, then every record in it with checkRecord, in order; the
+// first failure is returned.
+YResult checkTemplateMem(const RecordListFormat& format, YResult (*checkRecord)(const void*, YSizeType),
+                         const void* pBuffer, YSizeType bufferSize);
+
 } // namespace y::templates

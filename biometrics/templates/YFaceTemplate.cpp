@@ -1,9 +1,12 @@
-// The face template object: its record list, the build from saved bytes and saving.
+// The face template object: its record list, the build from saved bytes and saving,
+// all served by the shared record-list template code.
 #include "biometrics/templates/YFaceTemplate.h"
 
 #include "biometrics/templates/FaceTemplateInternal.h"
-#include "core/YCheck.h"
+#include "biometrics/templates/RecordListTemplate.h"
 #include "core/YObjectInternal.h"
+
+#include <cstddef>
 
 using namespace y::templates;
 
@@ -25,188 +28,86 @@ const RecordListKind faceTemplateKind{&faceTemplateFormat,
 
 namespace {
 
-YFaceTemplate* faceTemplateOf(HYObject hTemplate) { return y::instanceOf<YFaceTemplate>(hTemplate); }
+constinit const RecordListTemplateType faceTemplateType{YFaceTemplateTypeDescriptor, &faceTemplateKind,
+                                                        offsetof(YFaceTemplate, Records)};
 
-void freeFaceTemplate(HYObject hTemplate)
-{
-    freeRecords(hTemplate, faceTemplateOf(hTemplate)->Records);
-    YObjectFreeInstance(hTemplate);
-}
-
-YResult createFaceTemplate(HYObject* pHTemplate)
-{
-    HYObject hTemplate = nullptr;
-    Y_RETURN_IF_FAILED(YObjectCreateInstance(YFaceTemplateTypeDescriptor(), &hTemplate));
-    YResult result = initRecords(faceTemplateOf(hTemplate)->Records);
-    if (result < 0) {
-        YObjectFreeInstance(hTemplate);
-        return result;
-    }
-    *pHTemplate = hTemplate;
-    return Y_OK;
-}
-
-// The handle checks of every object function; gives the template's record list.
-YResult recordsOf(HYFaceTemplate hTemplate, YList** ppRecords)
-{
-    Y_CHECK_HANDLE(hTemplate, YFaceTemplateTypeDescriptor());
-    *ppRecords = &faceTemplateOf(hTemplate)->Records;
-    return Y_OK;
-}
-
-// The add functions: make a record with makeRecord(&hRecord), append it and hand it
-// out. A record the template refuses is freed.
-template <typename MakeRecord>
-YResult addRecord(HYFaceTemplate hTemplate, HYFaceRecord* pHRecord, MakeRecord makeRecord)
-{
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHRecord = nullptr;
-    HYObject hRecord = nullptr;
-    Y_RETURN_IF_FAILED(makeRecord(&hRecord));
-    Y_RETURN_IF_FAILED(appendRecord(hTemplate, *records, faceTemplateKind, hRecord));
-    *pHRecord = hRecord;
-    return Y_OK;
-}
+void freeFaceTemplate(HYObject hTemplate) { faceTemplateType.free(hTemplate); }
 
 } // namespace
 
 extern "C" {
 
-YResult YFaceTemplateCreate(HYFaceTemplate* pHTemplate)
-{
-    return YFaceTemplateCreateEx(0, pHTemplate);
-}
+YResult YFaceTemplateCreate(HYFaceTemplate* pHTemplate) { return faceTemplateType.create(pHTemplate); }
 
 YResult YFaceTemplateCreateEx(YTemplateFlags, HYFaceTemplate* pHTemplate)
 {
-    YErrorClear();
-    if (pHTemplate == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHTemplate = nullptr;
-    return createFaceTemplate(pHTemplate);
+    return faceTemplateType.create(pHTemplate);
 }
 
 YResult YFaceTemplateCreateFromMemory(const void* pBuffer, YSizeType bufferSize, YTemplateFlags flags,
                                       YFaceTemplateReadInfo* pReadInfo, HYFaceTemplate* pHTemplate)
 {
-    YErrorClear();
-    if (pHTemplate != nullptr) *pHTemplate = nullptr;
-    if (pHTemplate == nullptr || pBuffer == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    if (pReadInfo != nullptr) pReadInfo->records = nullptr;
-    HYObject hTemplate = nullptr;
-    Y_RETURN_IF_FAILED(createFaceTemplate(&hTemplate));
-    YResult result = readRecords<YFaceTemplateReadInfo, YFaceRecordReadInfo>(
-        hTemplate, faceTemplateOf(hTemplate)->Records, faceTemplateKind, YFaceRecordCreateFromMemory, pBuffer,
-        bufferSize, flags, pReadInfo);
-    if (result < 0) {
-        YObjectFree(hTemplate);
-        disposeTemplateReadInfo(pReadInfo);
-        return result;
-    }
-    *pHTemplate = hTemplate;
-    return Y_OK;
+    return faceTemplateType.createFromMemory<YFaceTemplateReadInfo, YFaceRecordReadInfo>(
+        YFaceRecordCreateFromMemory, pBuffer, bufferSize, flags, pReadInfo, pHTemplate);
 }
 
 YResult YFaceTemplateGetRecordCount(HYFaceTemplate hTemplate, YInt32* pValue)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pValue = records->Count;
-    return Y_OK;
+    return faceTemplateType.getRecordCount(hTemplate, pValue);
 }
 
 YResult YFaceTemplateGetRecord(HYFaceTemplate hTemplate, YInt32 index, HYFaceRecord* pValue)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    return getRecord(*records, index, pValue);
+    return faceTemplateType.getRecord(hTemplate, index, pValue);
 }
 
 YResult YFaceTemplateGetRecordCapacity(HYFaceTemplate hTemplate, YInt32* pValue)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pValue = records->Capacity;
-    return Y_OK;
+    return faceTemplateType.getRecordCapacity(hTemplate, pValue);
 }
 
 YResult YFaceTemplateSetRecordCapacity(HYFaceTemplate hTemplate, YInt32 value)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    return YListSetCapacity(records, sizeof(HYObject), value);
+    return faceTemplateType.setRecordCapacity(hTemplate, value);
 }
 
 YResult YFaceTemplateAddRecord(HYFaceTemplate hTemplate, YTemplateFlags flags, HYFaceRecord* pHRecord)
 {
-    return addRecord(hTemplate, pHRecord, [flags](HYObject* pHNew) { return YFaceRecordCreate(flags, pHNew); });
+    return faceTemplateType.addRecord(hTemplate, pHRecord,
+                                      [flags](HYObject* pHNew) { return YFaceRecordCreate(flags, pHNew); });
 }
 
 YResult YFaceTemplateAddRecordFromMemory(HYFaceTemplate hTemplate, const void* pBuffer, YSizeType bufferSize,
                                          YTemplateFlags flags, HYFaceRecord* pHRecord)
 {
-    return addRecord(hTemplate, pHRecord, [=](HYObject* pHNew) {
+    return faceTemplateType.addRecord(hTemplate, pHRecord, [=](HYObject* pHNew) {
         return YFaceRecordCreateFromMemory(pBuffer, bufferSize, flags, nullptr, pHNew);
     });
 }
 
 YResult YFaceTemplateAddRecordCopy(HYFaceTemplate hTemplate, HYFaceRecord hSrcRecord, HYFaceRecord* pHRecord)
 {
-    return addRecord(hTemplate, pHRecord, [hSrcRecord](HYObject* pHNew) {
+    return faceTemplateType.addRecord(hTemplate, pHRecord, [hSrcRecord](HYObject* pHNew) {
         return hSrcRecord != nullptr ? YFaceRecordClone(hSrcRecord, pHNew) : y::raise(Y_ERROR_ARGUMENT_NULL);
     });
 }
 
 YResult YFaceTemplateRemoveRecordAt(HYFaceTemplate hTemplate, YInt32 index)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    return removeRecordAt(hTemplate, *records, index);
+    return faceTemplateType.removeRecordAt(hTemplate, index);
 }
 
-YResult YFaceTemplateClearRecords(HYFaceTemplate hTemplate)
-{
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    clearRecords(hTemplate, *records);
-    return Y_OK;
-}
+YResult YFaceTemplateClearRecords(HYFaceTemplate hTemplate) { return faceTemplateType.clearRecords(hTemplate); }
 
 YResult YFaceTemplateClone(HYFaceTemplate hTemplate, HYFaceTemplate* pHClonedTemplate)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    if (pHClonedTemplate == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    *pHClonedTemplate = nullptr;
-    HYObject hClone = nullptr;
-    Y_RETURN_IF_FAILED(createFaceTemplate(&hClone));
-    YResult result = cloneRecords(*records, hClone, faceTemplateOf(hClone)->Records, faceTemplateKind);
-    if (result < 0) {
-        YObjectFree(hClone);
-        return result;
-    }
-    *pHClonedTemplate = hClone;
-    return Y_OK;
+    return faceTemplateType.clone(hTemplate, pHClonedTemplate);
 }
 
 YResult YFaceTemplateSaveToMemory(HYFaceTemplate hTemplate, void* pBuffer, YSizeType bufferSize,
                                   YTemplateFlags flags, YSizeType* pSize)
 {
-    YErrorClear();
-    YList* records = nullptr;
-    Y_RETURN_IF_FAILED(recordsOf(hTemplate, &records));
-    return saveRecords(*records, faceTemplateKind, pBuffer, bufferSize, flags, pSize);
+    return faceTemplateType.saveToMemory(hTemplate, pBuffer, bufferSize, flags, pSize);
 }
 
 YResult YFaceTemplateGetSize(HYFaceTemplate hTemplate, YTemplateFlags flags, YSizeType* pSize)

@@ -63,13 +63,7 @@ YResult YFaceTemplateGetRecordCountMem(const void* pBuffer, YSizeType bufferSize
 YResult YFaceTemplateCheck(const void* pBuffer, YSizeType bufferSize)
 {
     YErrorClear();
-    const void* arRecords[YFACET_MAX_RECORD_COUNT];
-    YSizeType arRecordSizes[YFACET_MAX_RECORD_COUNT];
-    YInt32 count = 0;
-    Y_RETURN_IF_FAILED(YFaceTemplateGetRecordsMem(pBuffer, bufferSize, nullptr, nullptr, nullptr, nullptr, &count,
-                                                  arRecords, arRecordSizes));
-    for (YInt32 i = 0; i < count; ++i) Y_RETURN_IF_FAILED(YFaceRecordCheck(arRecords[i], arRecordSizes[i]));
-    return Y_OK;
+    return y::templates::checkTemplateMem(faceTemplateFormat, YFaceRecordCheck, pBuffer, bufferSize);
 }
 
 } // extern "C"
