@@ -14,7 +14,16 @@
 
 #include "core/YTypes.h"
 
+#include <array>
+#include <cstddef>
+
 namespace y::matchers {
+
+// Entry x holds 16 minus the set bits of x: the entry of a XOR b is the number of bit
+// positions in which the 16-bit words a and b agree. The portable kernel and the iris
+// matcher count with it.
+constexpr std::size_t equalBitTableSize = 65536;
+extern const std::array<YByte, equalBitTableSize> equalBitTable;
 
 // (probe block, gallery block, block size in bytes, kernel data) -> agreeing bits.
 using BitAgreementKernelProc = YInt32 (*)(const void* probeBlock, const void* galleryBlock, YInt32 blockSize,

@@ -7,9 +7,8 @@
 
 namespace {
 
-// Entry x holds 16 minus the set bits of x: the entry of a XOR b is the number of bit
-// positions in which the 16-bit words a and b agree.
-constexpr std::size_t equalBitTableSize = 65536;
+using y::matchers::equalBitTable;
+using y::matchers::equalBitTableSize;
 
 // Built from the entry of x / 2 (one set bit fewer when x is odd), which keeps the
 // compile-time evaluation within every compiler's step limit.
@@ -21,8 +20,6 @@ constexpr std::array<YByte, equalBitTableSize> makeEqualBitTable()
     return table;
 }
 
-constinit const std::array<YByte, equalBitTableSize> equalBitTable = makeEqualBitTable();
-
 inline unsigned loadWord(const YByte* p) { return static_cast<unsigned>(p[0] | p[1] << 8); }
 
 inline YInt32 equalBitsOfWords(const YByte* probe, const YByte* gallery)
@@ -33,6 +30,8 @@ inline YInt32 equalBitsOfWords(const YByte* probe, const YByte* gallery)
 } // namespace
 
 namespace y::matchers {
+
+constinit const std::array<YByte, equalBitTableSize> equalBitTable = makeEqualBitTable();
 
 YInt32 CountEqualBits(const void* probeBlock, const void* galleryBlock, YInt32 blockSize, void* /*kernelData*/)
 {

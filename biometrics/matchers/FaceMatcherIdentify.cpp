@@ -69,13 +69,6 @@ YResult scoreGalleryRecord(const FaceMatcher& matcher, YDouble* pScore)
 
 namespace y::matchers {
 
-YResult bufferSizeOf(YInt32 templateSize, YSizeType* pSize)
-{
-    if (templateSize < 0) return raiseLessThanZero(L"templateSize");
-    *pSize = static_cast<YSizeType>(templateSize);
-    return Y_OK;
-}
-
 YResult faceMatcherIdentifyStart(HYFaceMatcher hMatcher, const void* pTemplate, YInt32 templateSize)
 {
     Y_RETURN_IF_FAILED(checkRecordArguments(hMatcher, pTemplate));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "biometrics/matchers/BitAgreement.h"
+#include "biometrics/matchers/MatcherArguments.h"
 #include "biometrics/matchers/YFaceMatcher.h"
 #include "biometrics/templates/YFaceRecord.h"
 #include "core/YObjectInternal.h"
@@ -37,10 +38,6 @@ struct FaceMatcher {
 };
 
 inline FaceMatcher* faceMatcherOf(HYObject hMatcher) { return instanceOf<FaceMatcher>(hMatcher); }
-
-// The saved bytes' size argument of the matchers as a buffer size: a negative one is
-// refused (-12) before it could turn into a huge unsigned size.
-YResult bufferSizeOf(YInt32 templateSize, YSizeType* pSize);
 
 // The checks and steps of start, next and end; the error record is only written on
 // failure.

@@ -2,12 +2,7 @@
 // writer and reader, little-endian. Saved details come back from outside (the fusion
 // matcher's details, files): every field is checked against its range as it is read.
 #include "biometrics/matchers/FacesMatchingDetailsInternal.h"
-
-#include "core/YBinaryReader.h"
-#include "core/YBinaryWriter.h"
-#include "core/YCheck.h"
-#include "core/YMemory.h"
-#include "core/YMemoryStream.h"
+#include "biometrics/matchers/MatchingDetailsStream.h"
 
 namespace {
 
@@ -18,20 +13,6 @@ constexpr YInt32 maxIndex = 255;
 // NaN is outside too.
 bool isScore(YDouble score) { return score >= 0.0 && score <= 1.0; }
 bool isIndex(YInt32 index) { return index >= minIndex && index <= maxIndex; }
-
-// Frees the stream object it holds when it goes (a writer, a reader, a memory stream).
-class OwnedObject {
-public:
-    OwnedObject() = default;
-    OwnedObject(const OwnedObject&) = delete;
-    OwnedObject& operator=(const OwnedObject&) = delete;
-    ~OwnedObject() { YObjectFree(handle_); }
-    HYObject* out() { return &handle_; }
-    HYObject get() const { return handle_; }
-
-private:
-    HYObject handle_ = nullptr;
-};
 
 YResult writeScore(HYBinaryWriter hWriter, YDouble score)
 {
@@ -110,22 +91,6 @@ YResult readDetails(HYBinaryReader hReader, YfacesMatchingDetails** ppDetails)
     return Y_OK;
 }
 
-YResult writeToStream(const YfacesMatchingDetails* pDetails, HYStream hStream)
-{
-    if (pDetails == nullptr || hStream == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    OwnedObject writer;
-    Y_RETURN_IF_FAILED(YBinaryWriterCreate(hStream, Y_FALSE, yboLittleEndian, writer.out()));
-    return writeDetails(writer.get(), *pDetails);
-}
-
-YResult readFromStream(HYStream hStream, YfacesMatchingDetails** ppDetails)
-{
-    if (hStream == nullptr || ppDetails == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    OwnedObject reader;
-    Y_RETURN_IF_FAILED(YBinaryReaderCreate(hStream, Y_FALSE, yboLittleEndian, reader.out()));
-    return readDetails(reader.get(), ppDetails);
-}
-
 } // namespace
 
 extern "C" {
@@ -133,34 +98,26 @@ extern "C" {
 YResult YfacesMatchingDetailsWriteToStream(const YfacesMatchingDetails* pDetails, HYStream hStream)
 {
     YErrorClear();
-    return writeToStream(pDetails, hStream);
+    return y::matchers::writeDetailsToStream(pDetails, hStream, writeDetails);
 }
 
 YResult YfacesMatchingDetailsSaveToMemory(const YfacesMatchingDetails* pDetails, void** ppBuffer, YSizeType* pSize)
 {
     YErrorClear();
-    if (pDetails == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    Y_CHECK_NOT_NULL(ppBuffer);
-    Y_CHECK_NOT_NULL(pSize);
-    OwnedObject stream;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreate(stream.out()));
-    Y_RETURN_IF_FAILED(writeToStream(pDetails, stream.get()));
-    return YMemoryStreamDetachBuffer(stream.get(), ppBuffer, pSize);
+    return y::matchers::saveDetailsToMemory(pDetails, ppBuffer, pSize, writeDetails);
 }
 
 YResult YfacesMatchingDetailsReadFromStream(HYStream hStream, YfacesMatchingDetails** ppDetails)
 {
     YErrorClear();
-    return readFromStream(hStream, ppDetails);
+    return y::matchers::readDetailsFromStream(hStream, ppDetails, readDetails);
 }
 
 YResult YfacesMatchingDetailsCreateFromMemory(const void* pBuffer, YSizeType bufferSize,
                                               YfacesMatchingDetails** ppDetails)
 {
     YErrorClear();
-    OwnedObject stream;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromBuffer(pBuffer, bufferSize, stream.out()));
-    return readFromStream(stream.get(), ppDetails);
+    return y::matchers::createDetailsFromMemory(pBuffer, bufferSize, ppDetails, readDetails);
 }
 
 } // extern "C"
