@@ -4,11 +4,10 @@
 // the locate and Mem getters, and reusable refills; then it checks that what was
 // accepted saves and reads back consistently.
 #include "biometrics/templates/YFaceTemplate.h"
-#include "fuzz/saved_bytes_fuzz.h"
+#include "fuzz/record_list_template_fuzz.h"
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -26,26 +25,6 @@ void touchBlocks(HYFaceRecord hRecord)
     }
     volatile unsigned sink = sum;
     (void)sink;
-}
-
-std::vector<YByte> save(HYFaceTemplate hTemplate)
-{
-    YSizeType size = 0;
-    require(YFaceTemplateGetSize(hTemplate, 0, &size) >= 0);
-    std::vector<YByte> bytes(size);
-    YSizeType written = 0;
-    require(YFaceTemplateSaveToMemory(hTemplate, bytes.data(), size, 0, &written) >= 0 && written == size);
-    return bytes;
-}
-
-std::vector<YByte> readAndSave(const std::vector<YByte>& bytes)
-{
-    HYFaceTemplate hTemplate = nullptr;
-    require(YFaceTemplateCreateFromMemory(bytes.data(), static_cast<YSizeType>(bytes.size()), 0, nullptr,
-                                          &hTemplate) >= 0);
-    std::vector<YByte> saved = save(hTemplate);
-    YObjectFree(hTemplate);
-    return saved;
 }
 
 // The matchers' path: locate the records in place, read their fields, refill one
@@ -88,6 +67,18 @@ void locateAndRefill(const YByte* data, YSizeType size)
     YObjectFree(pointing);
 }
 
+struct FaceTemplateTraits {
+    using ReadInfo = YFaceTemplateReadInfo;
+    static constexpr auto check = YFaceTemplateCheck;
+    static constexpr auto createFromMemory = YFaceTemplateCreateFromMemory;
+    static constexpr auto getRecordCount = YFaceTemplateGetRecordCount;
+    static constexpr auto getRecord = YFaceTemplateGetRecord;
+    static constexpr auto getSize = YFaceTemplateGetSize;
+    static constexpr auto saveToMemory = YFaceTemplateSaveToMemory;
+    static constexpr auto readInfoDispose = YFaceTemplateReadInfoDispose;
+    static void touchRecord(HYObject hRecord) { touchBlocks(hRecord); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,34 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     YResult checked = YFaceTemplateCheck(data, bufferSize);
     locateAndRefill(data, bufferSize);
 
-    const YTemplateFlags flagSets[] = {0, ytfReusable, ytfNoCopy | ytfFirstRecordOnly,
-                                       ytfReusable | ytfNoCopy | ytfFirstRecordOnly};
-    for (YTemplateFlags flags : flagSets) {
-        YFaceTemplateReadInfo info{};
-        HYFaceTemplate hTemplate = nullptr;
-        YResult created = YFaceTemplateCreateFromMemory(data, bufferSize, flags, &info, &hTemplate);
-        // Whatever the check accepts builds; without ytfFirstRecordOnly the reverse holds too.
-        if (checked >= 0) require(created >= 0);
-        if ((flags & ytfFirstRecordOnly) == 0) require((created >= 0) == (checked >= 0));
-        if (created < 0) {
-            require(hTemplate == nullptr && info.records == nullptr);
-            continue;
-        }
-        YInt32 count = 0;
-        require(YFaceTemplateGetRecordCount(hTemplate, &count) >= 0 && count == info.recordCount);
-        for (YInt32 i = 0; i < count; ++i) {
-            HYFaceRecord hRecord = nullptr;
-            require(YFaceTemplateGetRecord(hTemplate, i, &hRecord) >= 0);
-            touchBlocks(hRecord);
-        }
-        // A saved template is valid; once re-read (readers take at most 25 blocks of
-        // each record) it saves and reads back unchanged.
-        std::vector<YByte> saved = save(hTemplate);
-        require(YFaceTemplateCheck(saved.data(), static_cast<YSizeType>(saved.size())) >= 0);
-        std::vector<YByte> again = readAndSave(saved);
-        require(readAndSave(again) == again);
-        YFaceTemplateReadInfoDispose(&info);
-        YObjectFree(hTemplate);
-    }
+    yfuzz::buildWithEveryFlagSet<FaceTemplateTraits>(data, bufferSize, checked);
     return 0;
 }

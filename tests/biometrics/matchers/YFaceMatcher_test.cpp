@@ -2,6 +2,7 @@
 
 #include "biometrics/matchers/FaceMatcherInternal.h"
 #include "core/YParameters.h"
+#include "matcher_parameters.h"
 #include "support/error_assertions.h"
 
 #include <gtest/gtest.h>
@@ -14,33 +15,11 @@ using y::matchers::faceMatcherOf;
 
 namespace {
 
-constexpr YParameterId id(YUInt32 number, YUInt32 code = ypcValue, YUInt32 index = 0)
-{
-    return Y_PARAMETER_ID(number, index, code);
-}
+using ytest::parameterId;
 
-class FaceMatcherTest : public ::testing::Test {
+class FaceMatcherTest : public ytest::MatcherParametersTest<YFaceMatcherCreate> {
 protected:
-    void SetUp() override { ASSERT_EQ(YFaceMatcherCreate(&matcher), 0); }
-    void TearDown() override { YObjectFree(matcher); }
-
-    template <typename T>
-    T get(YUInt32 number)
-    {
-        T value{};
-        EXPECT_EQ(YObjectGetParameterW(matcher, id(number), &value), 0) << number;
-        return value;
-    }
-
-    template <typename T>
-    YResult set(YUInt32 number, T value)
-    {
-        return YObjectSetParameterW(matcher, id(number), &value);
-    }
-
     YDouble factor() const { return faceMatcherOf(matcher)->Normalization.normalisationFactor; }
-
-    HYFaceMatcher matcher = nullptr;
 };
 
 TEST_F(FaceMatcherTest, StartsWithTheDefaults)
@@ -60,21 +39,21 @@ TEST_F(FaceMatcherTest, StartsWithTheDefaults)
 TEST_F(FaceMatcherTest, DeclaresItsTreeAndSpeedNames)
 {
     YInt32 count = 0;
-    EXPECT_EQ(YObjectGetParameterW(matcher, id(0, ypcSubParameterCount), &count), 0);
+    EXPECT_EQ(YObjectGetParameterW(matcher, parameterId(0, ypcSubParameterCount), &count), 0);
     EXPECT_EQ(count, 5);
     const YUInt16 order[] = {10101, 10102, 10200, 10000, 10001};
     for (YUInt32 i = 0; i < 5; ++i) {
         YUInt16 number = 0;
-        EXPECT_EQ(YObjectGetParameterW(matcher, id(0, ypcSubParameterId, i), &number), 0);
+        EXPECT_EQ(YObjectGetParameterW(matcher, parameterId(0, ypcSubParameterId, i), &number), 0);
         EXPECT_EQ(number, order[i]);
     }
-    EXPECT_GE(YObjectGetParameterW(matcher, id(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValueCount), &count), 0);
+    EXPECT_GE(YObjectGetParameterW(matcher, parameterId(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValueCount), &count), 0);
     EXPECT_EQ(count, 2);
     YWChar name[8] = {};
-    EXPECT_EQ(YObjectGetParameterW(matcher, id(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValueName, 1), name), 4);
+    EXPECT_EQ(YObjectGetParameterW(matcher, parameterId(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValueName, 1), name), 4);
     EXPECT_EQ(std::wstring(name), L"High");
     YInt32 value = 0;
-    EXPECT_GE(YObjectGetParameterW(matcher, id(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValue, 1), &value), 0);
+    EXPECT_GE(YObjectGetParameterW(matcher, parameterId(YFACEM_PARAMETER_MATCHING_SPEED, ypcStdValue, 1), &value), 0);
     EXPECT_EQ(value, 256);
 }
 
@@ -159,12 +138,12 @@ TEST_F(FaceMatcherTest, CopyCarriesTheValuesBehindSettersAndTheirDerivedState)
     YDouble low = 0.3, high = 0.8, threshold = 0.1;
     YInt32 speed = YFACEM_MATCHING_SPEED_HIGH, limit = 3;
     YBool use = Y_FALSE;
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_NORMALIZATION_SCORE_LOW), &low), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_NORMALIZATION_SCORE_HIGH), &high), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_MATCHING_THRESHOLD), &threshold), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_MATCHING_SPEED), &speed), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_LIMIT_GALLERY_SUBRECORD_COUNT_TO), &limit), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, id(YFACEM_PARAMETER_NORMALIZATION_USE), &use), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_NORMALIZATION_SCORE_LOW), &low), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_NORMALIZATION_SCORE_HIGH), &high), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_MATCHING_THRESHOLD), &threshold), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_MATCHING_SPEED), &speed), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_LIMIT_GALLERY_SUBRECORD_COUNT_TO), &limit), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFACEM_PARAMETER_NORMALIZATION_USE), &use), 0);
 
     EXPECT_EQ(YTypeCopyParameters(matcher, source), 0);
     EXPECT_EQ(get<YDouble>(YFACEM_PARAMETER_NORMALIZATION_SCORE_LOW), 0.3);

@@ -5,7 +5,6 @@
 #include "biometrics/templates/saved_bytes.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace ytest {
@@ -80,19 +79,9 @@ inline Bytes irisCodeRecord(const Bytes& fine, const Bytes& coarse, uint16_t fea
     return irisRecord(layout);
 }
 
-// A saved iris template of these saved records, with the header as writers write it.
 inline Bytes irisTemplate(const std::vector<Bytes>& records, YByte headerSize = 10)
 {
-    Bytes bytes(headerSize, 0);
-    for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
-    bytes[0] = 'Y';
-    bytes[1] = 'I';
-    bytes[2] = 'T';
-    bytes[3] = 0x10;
-    putU32(bytes, 4, static_cast<uint32_t>(bytes.size()));
-    bytes[8] = headerSize;
-    bytes[9] = static_cast<YByte>(records.size());
-    return bytes;
+    return savedTemplate("YIT", records, headerSize);
 }
 
 } // namespace ytest

@@ -78,19 +78,23 @@ inline Bytes faceRecord(const FaceRecordLayout& layout)
     return bytes;
 }
 
-// A saved face template of these saved records, with the header as writers write it.
-inline Bytes faceTemplate(std::initializer_list<Bytes> records, YByte headerSize = 10)
+// A saved template with this magic ("YAT", "YIT") of these saved records, with the
+// header as writers write it.
+inline Bytes savedTemplate(const char* magic, const std::vector<Bytes>& records, YByte headerSize = 10)
 {
     Bytes bytes(headerSize, 0);
     for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
-    bytes[0] = 'Y';
-    bytes[1] = 'A';
-    bytes[2] = 'T';
+    std::memcpy(bytes.data(), magic, 3);
     bytes[3] = 0x10;
     putU32(bytes, 4, static_cast<uint32_t>(bytes.size()));
     bytes[8] = headerSize;
     bytes[9] = static_cast<YByte>(records.size());
     return bytes;
+}
+
+inline Bytes faceTemplate(std::initializer_list<Bytes> records, YByte headerSize = 10)
+{
+    return savedTemplate("YAT", records, headerSize);
 }
 
 // One malformed input of a table and the error it is refused with (code 0: accepted).

@@ -1,0 +1,78 @@
+// What the fuzz targets over saved record-list templates (face, iris) share: the build
+// from arbitrary bytes with each set of flags, held against the check, and the round
+// trip of what was accepted. A target describes its template in a traits structure:
+//
+//     struct Traits {
+//         using ReadInfo = YFaceTemplateReadInfo;
+//         static constexpr auto check = YFaceTemplateCheck;            // and createFromMemory,
+//         static void touchRecord(HYObject hRecord);                   // getRecordCount, getRecord,
+//     };                                                               // getSize, saveToMemory,
+//                                                                      // readInfoDispose
+#pragma once
+
+#include "biometrics/templates/YTemplateFlags.h"
+#include "fuzz/saved_bytes_fuzz.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace yfuzz {
+
+template <typename Traits>
+std::vector<YByte> saveTemplate(HYObject hTemplate)
+{
+    YSizeType size = 0;
+    require(Traits::getSize(hTemplate, 0, &size) >= 0);
+    std::vector<YByte> bytes(size);
+    YSizeType written = 0;
+    require(Traits::saveToMemory(hTemplate, bytes.data(), size, 0, &written) >= 0 && written == size);
+    return bytes;
+}
+
+template <typename Traits>
+std::vector<YByte> readAndSaveTemplate(const std::vector<YByte>& bytes)
+{
+    HYObject hTemplate = nullptr;
+    require(Traits::createFromMemory(bytes.data(), static_cast<YSizeType>(bytes.size()), 0, nullptr, &hTemplate) >=
+            0);
+    std::vector<YByte> saved = saveTemplate<Traits>(hTemplate);
+    YObjectFree(hTemplate);
+    return saved;
+}
+
+// Builds a template from the bytes with the flags the matchers and the engine use:
+// whatever the check accepted builds, and without ytfFirstRecordOnly only that; every
+// record built is touched; a built template saves to a valid template that, once
+// re-read, saves and reads back unchanged.
+template <typename Traits>
+void buildWithEveryFlagSet(const uint8_t* data, YSizeType size, YResult checked)
+{
+    const YTemplateFlags flagSets[] = {0, ytfReusable, ytfNoCopy | ytfFirstRecordOnly,
+                                       ytfReusable | ytfNoCopy | ytfFirstRecordOnly};
+    for (YTemplateFlags flags : flagSets) {
+        typename Traits::ReadInfo info{};
+        HYObject hTemplate = nullptr;
+        const YResult created = Traits::createFromMemory(data, size, flags, &info, &hTemplate);
+        if (checked >= 0) require(created >= 0);
+        if ((flags & ytfFirstRecordOnly) == 0) require((created >= 0) == (checked >= 0));
+        if (created < 0) {
+            require(hTemplate == nullptr && info.records == nullptr);
+            continue;
+        }
+        YInt32 count = 0;
+        require(Traits::getRecordCount(hTemplate, &count) >= 0 && count == info.recordCount);
+        for (YInt32 i = 0; i < count; ++i) {
+            HYObject hRecord = nullptr;
+            require(Traits::getRecord(hTemplate, i, &hRecord) >= 0);
+            Traits::touchRecord(hRecord);
+        }
+        const std::vector<YByte> saved = saveTemplate<Traits>(hTemplate);
+        require(Traits::check(saved.data(), static_cast<YSizeType>(saved.size())) >= 0);
+        const std::vector<YByte> again = readAndSaveTemplate<Traits>(saved);
+        require(readAndSaveTemplate<Traits>(again) == again);
+        Traits::readInfoDispose(&info);
+        YObjectFree(hTemplate);
+    }
+}
+
+} // namespace yfuzz
