@@ -8,6 +8,8 @@
 //     ytest::AllocationCounter allocations;
 //     convertRows();
 //     EXPECT_EQ(allocations.count(), 0u);
+//
+// A test that relies on the counts starts with Y_REQUIRE_ALLOCATION_COUNTING().
 #pragma once
 
 #include <cstddef>
@@ -25,8 +27,17 @@ public:
 
     std::size_t count() const;
 
+    // Whether allocations reach the counting entry points at all: not under valgrind,
+    // which replaces the heap functions of the whole process with its own.
+    static bool works();
+
 private:
     std::size_t start_;
 };
 
 } // namespace ytest
+
+#define Y_REQUIRE_ALLOCATION_COUNTING()                                                                     \
+    do {                                                                                                    \
+        if (!::ytest::AllocationCounter::works()) GTEST_SKIP() << "heap allocations cannot be counted here"; \
+    } while (0)
