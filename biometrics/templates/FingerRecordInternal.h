@@ -100,10 +100,6 @@ YResult decodeAllSubRecords(YFingerRecord& record);
 // expected").
 YResult openSubRecord(HYFingerSubRecord hSubRecord, YFingerSubRecord** ppSubRecord);
 
-// The index check of an existing list item, with YListGet's messages ("<name> is less
-// than zero", "<name> is greater than or equal to YList.Count").
-YResult checkItemIndex(const YList& list, YInt32 index, const YWChar* name);
-
 // Argument checks shared by the sub-record functions and the record functions that
 // run them over every present sub-record: -10 for an order that is not one of the
 // twelve, -12 for a count outside 0 .. the kind's minutia limit or a quality

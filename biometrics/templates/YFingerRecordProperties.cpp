@@ -28,8 +28,8 @@ YResult getField(HYFingerRecord hRecord, Value* pValue, Read read)
     return Y_OK;
 }
 
-// Clears the error record and checks the handle; a value that accepted refuses gives
-// -12 and changes nothing.
+// Clears the error record and checks the handle; a value that the record does not
+// accept (accepted returns false) gives -12 and changes nothing.
 template <typename Accepted, typename Write>
 YResult setField(HYFingerRecord hRecord, Accepted accepted, Write write)
 {

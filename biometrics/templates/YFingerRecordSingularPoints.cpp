@@ -103,7 +103,8 @@ YResult setPoint(HYFingerRecord hRecord, YInt32 index, const Point* pValue)
     if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
     Y_RETURN_IF_FAILED(checkPoint(*pRecord, pValue));
     YList& points = *pointsOf<Point>(pRecord);
-    Y_RETURN_IF_FAILED(checkItemIndex(points, index, L"index"));
+    Point current{};
+    Y_RETURN_IF_FAILED(Y_LIST_GET(points, Point, index, &current)); // the index check
     Y_LIST_ITEMS(points, Point)[index] = *pValue;
     return Y_OK;
 }

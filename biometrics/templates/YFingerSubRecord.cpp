@@ -62,6 +62,18 @@ YResult openUpdatedSubRecord(HYFingerSubRecord hSubRecord, YFingerSubRecord** pp
     return updateSubRecord(recordOfSubRecord(**ppSubRecord), **ppSubRecord);
 }
 
+// The prologue of setting and inserting a minutia: the handle, the caller's minutia
+// (-11, then its checks, -10), then the sub-record brought up to date.
+YResult openForStoring(HYFingerSubRecord hSubRecord, const YFingerMinutia* pValue, YFingerSubRecord** ppSubRecord,
+                       YFingerMinutia* pMinutia)
+{
+    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, ppSubRecord));
+    if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
+    YFingerRecord& record = recordOfSubRecord(**ppSubRecord);
+    Y_RETURN_IF_FAILED(normalizedMinutia(record, pValue, pMinutia));
+    return updateSubRecord(record, **ppSubRecord);
+}
+
 // One minutia's list, for the neighbour getters: the handle, then their out-argument
 // (-11), then the minutia index once the sub-record is up to date.
 YResult neighborListAt(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, const void* pOut,
@@ -88,14 +100,6 @@ YResult openSubRecord(HYFingerSubRecord hSubRecord, YFingerSubRecord** ppSubReco
     YErrorClear();
     Y_CHECK_HANDLE(hSubRecord, YFingerSubRecordTypeDescriptor());
     *ppSubRecord = fingerSubRecordOf(hSubRecord);
-    return Y_OK;
-}
-
-YResult checkItemIndex(const YList& list, YInt32 index, const YWChar* name)
-{
-    if (index < 0) return raiseLessThanZero(name);
-    if (index >= list.Count)
-        return raiseComposed(Y_ERROR_ARGUMENT_OUT_OF_RANGE, name, L" is greater than or equal to YList.Count", nullptr);
     return Y_OK;
 }
 
@@ -176,16 +180,13 @@ YResult YFingerSubRecordGetMinutiae(HYFingerSubRecord hSubRecord, YFingerMinutia
 YResult YFingerSubRecordSetMinutia(HYFingerSubRecord hSubRecord, YInt32 index, const YFingerMinutia* pValue)
 {
     YFingerSubRecord* pSubRecord = nullptr;
-    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, &pSubRecord));
-    if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    YFingerRecord& record = recordOfSubRecord(*pSubRecord);
     YFingerMinutia minutia{};
-    Y_RETURN_IF_FAILED(normalizedMinutia(record, pValue, &minutia));
-    Y_RETURN_IF_FAILED(updateSubRecord(record, *pSubRecord));
-    Y_RETURN_IF_FAILED(checkItemIndex(pSubRecord->Minutiae, index, L"index"));
+    Y_RETURN_IF_FAILED(openForStoring(hSubRecord, pValue, &pSubRecord, &minutia));
+    YFingerRecord& record = recordOfSubRecord(*pSubRecord);
+    YFingerMinutia previous{};
+    Y_RETURN_IF_FAILED(Y_LIST_GET(pSubRecord->Minutiae, YFingerMinutia, index, &previous));
 
     YFingerMinutia& stored = minutiaeOf(*pSubRecord)[index];
-    const YFingerMinutia previous = stored;
     stored = minutia;
     if (listsFollowGeometry(record) && movedOrTurned(previous, minutia)) {
         YResult result = rebuildNeighbors(record, *pSubRecord);
@@ -209,12 +210,9 @@ YResult YFingerSubRecordAddMinutia(HYFingerSubRecord hSubRecord, const YFingerMi
 YResult YFingerSubRecordInsertMinutia(HYFingerSubRecord hSubRecord, YInt32 index, const YFingerMinutia* pValue)
 {
     YFingerSubRecord* pSubRecord = nullptr;
-    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, &pSubRecord));
-    if (pValue == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    YFingerRecord& record = recordOfSubRecord(*pSubRecord);
     YFingerMinutia minutia{};
-    Y_RETURN_IF_FAILED(normalizedMinutia(record, pValue, &minutia));
-    Y_RETURN_IF_FAILED(updateSubRecord(record, *pSubRecord));
+    Y_RETURN_IF_FAILED(openForStoring(hSubRecord, pValue, &pSubRecord, &minutia));
+    YFingerRecord& record = recordOfSubRecord(*pSubRecord);
     YList& minutiae = pSubRecord->Minutiae;
     YList& lists = pSubRecord->MinutiaeNeighbors;
     if (minutiae.Count >= limitsOf(record).minutiae) return y::raise(Y_ERROR_INVALID_OPERATION);
@@ -237,9 +235,8 @@ YResult YFingerSubRecordRemoveMinutiaAt(HYFingerSubRecord hSubRecord, YInt32 ind
     YFingerSubRecord* pSubRecord = nullptr;
     Y_RETURN_IF_FAILED(openUpdatedSubRecord(hSubRecord, &pSubRecord));
     YFingerRecord& record = recordOfSubRecord(*pSubRecord);
-    Y_RETURN_IF_FAILED(checkItemIndex(pSubRecord->Minutiae, index, L"index"));
-
-    const YFingerMinutia minutia = minutiaeOf(*pSubRecord)[index];
+    YFingerMinutia minutia{};
+    Y_RETURN_IF_FAILED(Y_LIST_GET(pSubRecord->Minutiae, YFingerMinutia, index, &minutia));
     const YFingerMinutiaNeighbors list = neighborListsOf(*pSubRecord)[index];
     YListRemoveAt(&pSubRecord->Minutiae, sizeof(YFingerMinutia), index, nullptr);
     YListRemoveAt(&pSubRecord->MinutiaeNeighbors, sizeof(YFingerMinutiaNeighbors), index, nullptr);

@@ -116,41 +116,40 @@ inline YInt32 syntheticAngle(SyntheticRandom& random)
     return random.chance(20) ? -1 : static_cast<YInt32>(random.between(0, 255));
 }
 
-inline std::vector<YFingerCore> syntheticCores(uint64_t seed, int count, bool palm)
+// count points of one singular-point kind at random places; setAngles gives each its
+// angles.
+template <typename Point, typename SetAngles>
+std::vector<Point> syntheticPoints(uint64_t seed, int count, bool palm, SetAngles setAngles)
 {
     SyntheticRandom random(seed);
-    std::vector<YFingerCore> cores(static_cast<size_t>(count));
-    for (YFingerCore& core : cores) {
-        core.x = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
-        core.y = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
-        core.angle = syntheticAngle(random);
+    std::vector<Point> points(static_cast<size_t>(count));
+    for (Point& point : points) {
+        point.x = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
+        point.y = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
+        setAngles(random, point);
     }
-    return cores;
+    return points;
+}
+
+inline std::vector<YFingerCore> syntheticCores(uint64_t seed, int count, bool palm)
+{
+    return syntheticPoints<YFingerCore>(seed, count, palm, [](SyntheticRandom& random, YFingerCore& core) {
+        core.angle = syntheticAngle(random);
+    });
 }
 
 inline std::vector<YFingerDelta> syntheticDeltas(uint64_t seed, int count, bool palm)
 {
-    SyntheticRandom random(seed);
-    std::vector<YFingerDelta> deltas(static_cast<size_t>(count));
-    for (YFingerDelta& delta : deltas) {
-        delta.x = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
-        delta.y = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
+    return syntheticPoints<YFingerDelta>(seed, count, palm, [](SyntheticRandom& random, YFingerDelta& delta) {
         delta.angle1 = syntheticAngle(random);
         delta.angle2 = syntheticAngle(random);
         delta.angle3 = syntheticAngle(random);
-    }
-    return deltas;
+    });
 }
 
 inline std::vector<YFingerDoubleCore> syntheticDoubleCores(uint64_t seed, int count, bool palm)
 {
-    SyntheticRandom random(seed);
-    std::vector<YFingerDoubleCore> doubleCores(static_cast<size_t>(count));
-    for (YFingerDoubleCore& doubleCore : doubleCores) {
-        doubleCore.x = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
-        doubleCore.y = static_cast<YUInt16>(random.between(0, maxCoordinate(palm)));
-    }
-    return doubleCores;
+    return syntheticPoints<YFingerDoubleCore>(seed, count, palm, [](SyntheticRandom&, YFingerDoubleCore&) {});
 }
 
 struct FingerRecordFree {
