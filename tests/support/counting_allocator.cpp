@@ -101,6 +101,17 @@ AllocationCounter::~AllocationCounter() { --activeCounters; }
 
 std::size_t AllocationCounter::count() const { return allocationCount - start_; }
 
+bool AllocationCounter::works()
+{
+    static const bool counted = [] {
+        AllocationCounter counter;
+        void* volatile block = std::malloc(16);
+        std::free(block);
+        return counter.count() > 0;
+    }();
+    return counted;
+}
+
 AllocationFailure::AllocationFailure(std::size_t successes)
     : previousBudget_(failureBudget), previousActive_(failureActive)
 {

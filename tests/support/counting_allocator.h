@@ -9,6 +9,9 @@
 //     ytest::AllocationCounter allocations;
 //     convertRows();
 //     EXPECT_EQ(allocations.count(), 0u);
+//
+// A test that relies on the counts or on failed allocations starts with
+// Y_REQUIRE_ALLOCATION_COUNTING().
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,10 @@ public:
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     std::size_t count() const;
+
+    // Whether allocations reach the counting entry points at all: not under valgrind,
+    // which replaces the heap functions of the whole process with its own.
+    static bool works();
 
 private:
     std::size_t start_;
@@ -52,3 +59,8 @@ private:
 };
 
 } // namespace ytest
+
+#define Y_REQUIRE_ALLOCATION_COUNTING()                                                                     \
+    do {                                                                                                    \
+        if (!::ytest::AllocationCounter::works()) GTEST_SKIP() << "heap allocations cannot be counted here"; \
+    } while (0)
