@@ -2,7 +2,7 @@
 // regions, the shrink of SetScaleRange, the binds that rebuild or keep the scales, and
 // the limits on windows and tables.
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <cmath>
