@@ -38,10 +38,10 @@ struct References {
     }
 };
 
-std::vector<std::wstring> numberedIds(int count)
+std::vector<std::wstring> numberedIds(int count, const std::wstring& tag = {})
 {
     std::vector<std::wstring> ids;
-    for (int i = 0; i < count; ++i) ids.push_back(L"numbered#" + std::to_wstring(i));
+    for (int i = 0; i < count; ++i) ids.push_back(L"numbered#" + tag + std::to_wstring(i));
     return ids;
 }
 
@@ -93,11 +93,14 @@ TEST(CameraMan, LoadsTheModulesOfItsFolder)
          true, {L"numbered", L"ending:3"}, L"Failed to initialize module"},
         {"modules in sorted order",
          [](const ModuleFolder& folder) {
-             folder.writeScripts({"silent"});
+             folder.writeScripts({"silent#b"}, "Vidmodb");
+             folder.writeScripts({"silent#B"}, "VidmodB");
+             folder.writeScripts({"silent#A"}, "VidmodA");
+             folder.addModule("VidmodScripted", "Vidmodb.so");
              folder.addModule("VidmodScripted", "VidmodB.so");
              folder.addModule("VidmodScripted", "VidmodA.so");
          },
-         true, {L"silent", L"silent"}, nullptr},
+         true, {L"silent#A", L"silent#B", L"silent#b"}, nullptr},
         {"twenty cameras",
          [](const ModuleFolder& folder) {
              folder.writeScripts(narrow(numberedIds(20)));
@@ -106,14 +109,15 @@ TEST(CameraMan, LoadsTheModulesOfItsFolder)
          true, numberedIds(16), nullptr},
         {"room left by the first module",
          [](const ModuleFolder& folder) {
-             folder.writeScripts(narrow(numberedIds(10)));
-             folder.addModule("VidmodScripted", "VidmodA.so");
+             folder.writeScripts(narrow(numberedIds(10, L"A")), "VidmodA");
+             folder.writeScripts(narrow(numberedIds(10, L"B")), "VidmodB");
              folder.addModule("VidmodScripted", "VidmodB.so");
+             folder.addModule("VidmodScripted", "VidmodA.so");
          },
          true,
          [] {
-             auto ids = numberedIds(10);
-             auto more = numberedIds(6);
+             auto ids = numberedIds(10, L"A");
+             auto more = numberedIds(6, L"B");
              ids.insert(ids.end(), more.begin(), more.end());
              return ids;
          }(),

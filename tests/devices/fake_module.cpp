@@ -1,6 +1,8 @@
 // The fake camera modules of the tests. Initialize reads camera scripts (see
-// scripted_camera.h), one a line, from "scripted-cameras.txt" in the working directory
-// (the module's folder while it initialises), creates a camera for each and appends it.
+// scripted_camera.h), one a line, from a file in the working directory (the module's
+// folder while it initialises): "<module file name without .so>.cameras" when there is
+// one, else "scripted-cameras.txt", which every fake module of the folder reads. It
+// creates a camera for each script and appends it.
 // It appends every camera, even to a full list, so that the tests see the host refuse
 // and free the ones beyond the list's room.
 //
@@ -12,12 +14,25 @@
 
 #include "scripted_camera.h"
 
+#include <dlfcn.h>
 #include <fstream>
 #include <string>
 
 namespace {
 
-constexpr const char* scriptFileName = "scripted-cameras.txt";
+constexpr const char* sharedScriptFileName = "scripted-cameras.txt";
+
+std::string scriptFileName()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&Initialize), &info) != 0 && info.dli_fname != nullptr) {
+        std::string path = info.dli_fname;
+        std::string name = path.substr(path.rfind('/') + 1);
+        std::string own = name.substr(0, name.rfind('.')) + ".cameras";
+        if (std::ifstream(own)) return own;
+    }
+    return sharedScriptFileName;
+}
 
 YResult addCamera(YList* pDevices, CameraCreateProc createCamera, const std::string& script)
 {
@@ -35,7 +50,7 @@ YResult addCamera(YList* pDevices, CameraCreateProc createCamera, const std::str
 extern "C" YResult Initialize(YList* pDevices, CameraCreateProc createCamera)
 {
     try {
-        std::ifstream scripts(scriptFileName);
+        std::ifstream scripts(scriptFileName());
         std::string script;
         while (std::getline(scripts, script)) {
             if (script.empty()) continue;

@@ -57,9 +57,9 @@ void ModuleFolder::addModule(const std::string& builtModule, const std::string& 
     fs::permissions(target, privateFolder);
 }
 
-void ModuleFolder::writeScripts(const std::vector<std::string>& scripts) const
+void ModuleFolder::writeScripts(const std::vector<std::string>& scripts, const std::string& moduleName) const
 {
-    std::ofstream file(fs::path(modules()) / "scripted-cameras.txt");
+    std::ofstream file(fs::path(modules()) / (moduleName.empty() ? "scripted-cameras.txt" : moduleName + ".cameras"));
     for (const std::string& script : scripts) file << script << '\n';
 }
 

@@ -23,8 +23,10 @@ public:
     // Copies the built fake module (VidmodScripted, VidmodFailing, VidmodNoUninitialize)
     // into the Vidmod folder as fileName, mode 0755.
     void addModule(const std::string& builtModule, const std::string& fileName) const;
-    // The camera scripts that the fake modules read, one a line.
-    void writeScripts(const std::vector<std::string>& scripts) const;
+    // The camera scripts that the fake modules read, one a line: those of the module
+    // file moduleName (without ".so"), or by default those of every module without a
+    // file of its own.
+    void writeScripts(const std::vector<std::string>& scripts, const std::string& moduleName = {}) const;
     // Any other file in the Vidmod folder.
     void addFile(const std::string& fileName) const;
 
