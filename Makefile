@@ -6,7 +6,7 @@ CTEST_JOBS ?= $(JOBS)
 DEPS       = scripts/install-deps.sh
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test build build-test build-opt bench fuzz memcheck configs deps clean
+.PHONY: run test build build-test build-opt tsan bench fuzz memcheck configs deps clean
 
 deps:
 	@$(DEPS)
@@ -28,11 +28,13 @@ build:
 
 # Sanitizer build into build-test/ and every test; then the same suite built with the
 # program's own optimisation flags and no sanitizers (build-opt/), so that faults that
-# only optimised code shows are caught too.
+# only optimised code shows are caught too; last the threaded suites under
+# ThreadSanitizer (make tsan).
 test: deps build-test build-opt
 	scripts/fetch-media.sh
 	cd build-test && ctest --output-on-failure -j $(CTEST_JOBS)
 	cd build-opt && ctest --output-on-failure -j $(CTEST_JOBS)
+	$(MAKE) --no-print-directory tsan
 
 build-test:
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_SANITIZE=ON
@@ -41,6 +43,13 @@ build-test:
 build-opt:
 	cmake -S . -B build-opt -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build-opt -j $(JOBS)
+
+# ThreadSanitizer build into build-tsan/ of only the suites labelled tsan (and what they
+# link), then those suites.
+tsan: deps
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target vigilux_tsan_suites
+	cd build-tsan && ctest --output-on-failure -j $(CTEST_JOBS) -L tsan
 
 # The optimised suite under valgrind memcheck: uninitialised bytes, bad accesses, leaks.
 memcheck: deps build-opt
@@ -66,4 +75,4 @@ configs: deps
 	scripts/build-configs.sh $(JOBS)
 
 clean:
-	rm -rf build build-test build-opt build-fuzz build-cfg-*
+	rm -rf build build-test build-opt build-tsan build-fuzz build-cfg-*

@@ -4,6 +4,7 @@ option(VIGILUX_BUILD_TESTS "Build the GoogleTest suites" ON)
 option(VIGILUX_BUILD_BENCH "Build the Google Benchmark binaries" OFF)
 option(VIGILUX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VIGILUX_FUZZ "Build the fuzz targets with clang's libFuzzer" OFF)
+option(VIGILUX_TSAN "Build with ThreadSanitizer; only the test suites labelled tsan" OFF)
 option(VIGILUX_WERROR "Treat warnings in our own code as errors" ON)
 
 # Flags for our own code only; third-party headers come in as system includes.
@@ -16,6 +17,14 @@ if(VIGILUX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VIGILUX_TSAN)
+  if(VIGILUX_SANITIZE OR VIGILUX_FUZZ)
+    message(FATAL_ERROR "VIGILUX_TSAN cannot be combined with VIGILUX_SANITIZE or VIGILUX_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(VIGILUX_FUZZ)

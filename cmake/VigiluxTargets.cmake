@@ -15,12 +15,24 @@ function(vigilux_library name)
   set_property(GLOBAL APPEND PROPERTY VIGILUX_LIBRARIES ${name})
 endfunction()
 
+# The ThreadSanitizer build (VIGILUX_TSAN) builds only the suites labelled tsan, which
+# this target gathers: `cmake --build build-tsan --target vigilux_tsan_suites`.
+if(VIGILUX_TSAN)
+  add_custom_target(vigilux_tsan_suites)
+endif()
+
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...])
-# One GoogleTest executable made of every *_test.cpp in the calling folder.
+# One GoogleTest executable made of every *_test.cpp in the calling folder. The label
+# tsan also runs the suite under ThreadSanitizer (make tsan).
 function(vigilux_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
+  endif()
+  if(VIGILUX_TSAN)
+    if(NOT "tsan" IN_LIST ARG_LABELS)
+      return()
+    endif()
   endif()
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -34,6 +46,9 @@ function(vigilux_test name)
     VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS "${ARG_LABELS}")
+  if(VIGILUX_TSAN)
+    add_dependencies(vigilux_tsan_suites ${name})
+  endif()
 endfunction()
 
 # vigilux_fuzz_target(<name> SOURCES <files>... DEPS <targets>...)
@@ -45,7 +60,7 @@ function(vigilux_fuzz_target name)
   if(VIGILUX_FUZZ)
     add_executable(fuzz_${name} ${ARG_SOURCES})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-  elseif(VIGILUX_BUILD_TESTS)
+  elseif(VIGILUX_BUILD_TESTS AND NOT VIGILUX_TSAN)
     add_executable(fuzz_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
     add_test(NAME fuzz_replay_${name} COMMAND fuzz_${name} ${corpus})
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS fuzz)
@@ -66,6 +81,53 @@ function(vigilux_bench name)
   target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# vigilux_camera_module(<name> SOURCES <files>... [DEPS <targets>...]
+#                       [DEFINITIONS <definitions>...] [EXPORTS <symbols>...]
+#                       [OUTPUT_DIRECTORY <folder>])
+# A camera module (devices/CameraModule.h): the shared library <name>.so that the camera
+# manager loads from bin/Vidmod/ beside the program, or from OUTPUT_DIRECTORY (test
+# modules live apart from the program's). It carries its own copies of the static
+# libraries it links; hidden visibility, --exclude-libs,ALL and a version script keep
+# all of them private, so that nothing of the module binds to the host's copies or the
+# host's to its, and it exports only EXPORTS (default: Initialize and Uninitialize).
+# -z defs makes a missing symbol a link error instead of a load failure. With tests on,
+# the CTest check module_exports_<name> compares its defined dynamic symbols with EXPORTS.
+function(vigilux_camera_module name)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;DEPS;DEFINITIONS;EXPORTS" ${ARGN})
+  if(NOT ARG_EXPORTS)
+    set(ARG_EXPORTS Initialize Uninitialize)
+  endif()
+  if(NOT ARG_OUTPUT_DIRECTORY)
+    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/Vidmod)
+  endif()
+  list(JOIN ARG_EXPORTS "; " global_symbols)
+  set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(CONFIGURE OUTPUT ${version_script} CONTENT "{\n  global: ${global_symbols};\n  local: *;\n};\n")
+
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${version_script})
+  target_compile_definitions(${name} PRIVATE VIGILUX_CAMERA_MODULE ${ARG_DEFINITIONS})
+  target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs -Wl,--version-script=${version_script})
+  # The camera manager refuses a module that a user other than its owner could write.
+  add_custom_command(TARGET ${name} POST_BUILD
+                     COMMAND chmod go-w $<TARGET_FILE:${name}> $<TARGET_FILE_DIR:${name}>)
+
+  if(VIGILUX_BUILD_TESTS AND NOT VIGILUX_TSAN)
+    list(JOIN ARG_EXPORTS "," expected_exports)
+    add_test(NAME module_exports_${name}
+             COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${name}>
+                     -DEXPORTS=${expected_exports} -P ${PROJECT_SOURCE_DIR}/cmake/CheckModuleExports.cmake)
+    set_tests_properties(module_exports_${name} PROPERTIES LABELS modules)
+  endif()
 endfunction()
 
 find_package(Threads REQUIRED)

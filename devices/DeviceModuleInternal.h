@@ -1,0 +1,49 @@
+// The module loader shared by the device managers: listing the modules of a prefix
+// ("Vidmod" for cameras) in the folder of that name beside the program, loading one and
+// running its Initialize, and unloading it.
+#pragma once
+
+#include "core/YList.h"
+#include "core/YObject.h"
+
+#include <string>
+
+Y_BEGIN_C_DECLS
+
+/* A device factory handed to a module's Initialize; fills *ppDevice. */
+typedef YResult (*DeviceCreateProc)(HYObject* ppDevice);
+
+/* Appends to pDriverNames (a list of YWChar*, each freed with YMemFree) the name, without
+ * ".so", of every file in the prefix's folder whose name is the prefix, at least one
+ * more character and ".so", in sorted order. A missing folder lists nothing and is no
+ * error. */
+YResult DeviceModuleEnumerate(const YWChar* prefix, YList* pDriverNames);
+/* Loads prefix folder/moduleName.so with the prefix folder as working directory and
+ * runs its Initialize with pDevices and createDevice; on success appends the module's
+ * handle to pDrivers. A module that cannot be loaded ("Failed to load module") or
+ * initialised ("Failed to initialize module") leaves its failure in the error record,
+ * no device in pDevices, and is unloaded; the result is still 0. The working directory
+ * is restored in every case. Negative only when the folder cannot be entered. */
+YResult DeviceModuleLoad(const YWChar* prefix, const YWChar* moduleName, YList* pDrivers, YList* pDevices,
+                         DeviceCreateProc createDevice);
+/* Runs the module's Uninitialize when it exports one, then unloads it. Returns 0. */
+YResult DeviceModuleUnload(void* hModule);
+
+Y_END_C_DECLS
+
+namespace y::devices {
+
+// Device factories call this with every device they make: while a module initialises,
+// the loader keeps them, so that it can free those that the module made but did not
+// append, or all of them when Initialize fails. -4 when it cannot keep the device.
+YResult noteCreatedDevice(HYObject device);
+
+// Frees a self-owned device: clears its owner so that the generic free runs its type's
+// free routine.
+void destroyDevice(HYObject device);
+
+// Test seam: the folder that stands for the program's own, whose prefix folders are
+// searched; empty restores the program's real folder.
+void setProgramDirectoryForTesting(const std::string& directory);
+
+} // namespace y::devices
