@@ -4,8 +4,7 @@
 // keeps the main loop free of windows and the wrap of byte counters out of reach.
 // Compiled for AVX2 in these functions only; they run only where the processor and the
 // operating system both allow the 256-bit registers.
-#include "biometrics/matchers/BitAgreement.h"
-#include "biometrics/matchers/WideKernelTail.h"
+#include "biometrics/matchers/WideBitAgreement.h"
 
 #include <immintrin.h>
 
@@ -73,12 +72,9 @@ __attribute__((target("avx2"))) YInt64 differingBits(const YByte* probe, const Y
 
 namespace y::matchers {
 
-YInt32 CountEqualBitsAvx2(const void* probeBlock, const void* galleryBlock, YInt32 blockSize, void* kernelData)
+YInt32 CountEqualBitsAvx2(const void* probeBlock, const void* galleryBlock, YInt32 blockSize, void* /*kernelData*/)
 {
-    if (blockSize < vectorSize) return CountEqualBitsPopcnt(probeBlock, galleryBlock, blockSize, kernelData);
-    const auto differing = differingBits(static_cast<const YByte*>(probeBlock),
-                                         static_cast<const YByte*>(galleryBlock), blockSize);
-    return 8 * blockSize - static_cast<YInt32>(differing);
+    return countEqualBitsByVectors(probeBlock, galleryBlock, blockSize, vectorSize, differingBits);
 }
 
 } // namespace y::matchers

@@ -3,8 +3,7 @@
 // overlap. Compiled for AVX-512 Foundation and VPOPCNTDQ in these functions only; they
 // run only where the processor and the operating system both allow the 512-bit
 // registers.
-#include "biometrics/matchers/BitAgreement.h"
-#include "biometrics/matchers/WideKernelTail.h"
+#include "biometrics/matchers/WideBitAgreement.h"
 
 #include <immintrin.h>
 
@@ -59,12 +58,9 @@ __attribute__((target("avx512f,avx512vpopcntdq"))) YInt64 differingBits(const YB
 
 namespace y::matchers {
 
-YInt32 CountEqualBitsAvx512(const void* probeBlock, const void* galleryBlock, YInt32 blockSize, void* kernelData)
+YInt32 CountEqualBitsAvx512(const void* probeBlock, const void* galleryBlock, YInt32 blockSize, void* /*kernelData*/)
 {
-    if (blockSize < vectorSize) return CountEqualBitsPopcnt(probeBlock, galleryBlock, blockSize, kernelData);
-    const auto differing = differingBits(static_cast<const YByte*>(probeBlock),
-                                         static_cast<const YByte*>(galleryBlock), blockSize);
-    return 8 * blockSize - static_cast<YInt32>(differing);
+    return countEqualBitsByVectors(probeBlock, galleryBlock, blockSize, vectorSize, differingBits);
 }
 
 } // namespace y::matchers
