@@ -57,7 +57,7 @@ void templateComparisons(benchmark::State& state)
     // The probe records' matchers, made by the start, take the kernel.
     y::matchers::limitBitAgreementKernels(kernel);
     YfacesMatcherIdentifyStart(matcher, probe.data(), sizeOf(probe), nullptr);
-    y::matchers::limitBitAgreementKernels(BitAgreementKernelKind::popcnt);
+    y::matchers::limitBitAgreementKernels(y::matchers::widestBitAgreementKernel);
     YDouble score = 0.0;
     for (auto _ : state) {
         YfacesMatcherIdentifyNext(matcher, gallery.data(), sizeOf(gallery), nullptr, &score);
@@ -76,7 +76,7 @@ void templateComparisons(benchmark::State& state)
 void templateArguments(benchmark::internal::Benchmark* bench)
 {
     bench->ArgNames({"kernel", "blocks", "records", "early_exit"});
-    for (int kernel : {0, 1, 2})
+    for (int kernel : {0, 1, 2, 3, 4})
         for (int blocks : {1, 5, 9})
             for (int records : {1, 5})
                 for (int exit : {0, 1}) bench->Args({kernel, blocks, records, exit});

@@ -1,5 +1,6 @@
 // Processor detection: the vendor from CPUID leaf 0, then for Intel and AMD the
-// family, model, stepping, feature flags and name string, decoded each vendor's way.
+// family, model, stepping, feature flags and name string, decoded each vendor's way,
+// and the wide-register extensions that the operating system lets programs use.
 #include "core/YCpuInfo.h"
 
 #include "core/YCheck.h"
@@ -15,12 +16,19 @@ struct Features {
     YBool mmx, amd3DNow, sse, sse2, sse3, ssse3, abm, popcnt, sse41, sse42, sse4a, sse5;
 };
 
+// Usable only where both the processor reports the instructions and the operating
+// system saves the registers they use.
+struct WideRegisterFeatures {
+    bool avx2, avx512Popcnt;
+};
+
 struct CpuRecord {
     char vendorName[13];
     YCpuVendor vendor;
     YInt32 family, model, stepping;
     char modelName[49]; // 48 from the processor, and a terminator of our own
     Features features;
+    WideRegisterFeatures wideRegisters;
 };
 
 // Written once by the start-up, read-only afterwards; zero until then.
@@ -39,6 +47,7 @@ constexpr VendorEntry vendorTable[] = {
     {"CentaurHauls", ycvCentaur}, {"RiseRiseRise", ycvRise},    {"Geode by NSC", ycvNsc},
 };
 
+constexpr uint32_t structuredExtendedFeatures = 7;
 constexpr uint32_t extendedBase = 0x80000000u;
 constexpr uint32_t extendedFeatures = 0x80000001u;
 constexpr uint32_t firstNameLeaf = 0x80000002u;
@@ -70,6 +79,29 @@ void readLeaf1Features(const platform::CpuidRegisters& leaf1, bool intel, Featur
     features.popcnt = bit(leaf1.ecx, 23);
     features.sse41 = bit(leaf1.ecx, 19);
     if (intel) features.sse42 = bit(leaf1.ecx, 20);
+}
+
+// The register states (XCR0 bits) that each width needs saved: SSE and AVX state for
+// 256-bit registers; with them the mask registers and both halves of the 512-bit
+// register file for AVX-512.
+constexpr uint64_t avxStates = 0x6;
+constexpr uint64_t avx512States = avxStates | 0xE0;
+
+bool statesSaved(uint64_t xcr0, uint64_t states) { return (xcr0 & states) == states; }
+
+// Leaf 7 for AVX2 (EBX bit 5), AVX-512 Foundation (EBX bit 16) and VPOPCNTDQ (ECX bit
+// 14); XCR0 only where leaf 1 reports OSXSAVE (ECX bit 27), the instruction faulting
+// elsewhere.
+WideRegisterFeatures readWideRegisterFeatures(const y::cpu::CpuidQuery& query, const y::cpu::Xcr0Query& readXcr0,
+                                              uint32_t highestStandard, const platform::CpuidRegisters& leaf1)
+{
+    if (highestStandard < structuredExtendedFeatures || !bit(leaf1.ecx, 27)) return {};
+    const uint64_t xcr0 = readXcr0();
+    const platform::CpuidRegisters leaf7 = query(structuredExtendedFeatures);
+    WideRegisterFeatures wide{};
+    wide.avx2 = bit(leaf7.ebx, 5) && statesSaved(xcr0, avxStates);
+    wide.avx512Popcnt = bit(leaf7.ebx, 16) && bit(leaf7.ecx, 14) && statesSaved(xcr0, avx512States);
+    return wide;
 }
 
 void decodeIntelSignature(uint32_t eax, CpuRecord& record)
@@ -109,7 +141,7 @@ void readModelName(const y::cpu::CpuidQuery& query, CpuRecord& record)
     }
 }
 
-CpuRecord decode(const y::cpu::CpuidQuery& query)
+CpuRecord decode(const y::cpu::CpuidQuery& query, const y::cpu::Xcr0Query& readXcr0)
 {
     CpuRecord record{};
     platform::CpuidRegisters leaf0 = query(0);
@@ -125,12 +157,14 @@ CpuRecord decode(const y::cpu::CpuidQuery& query)
             platform::CpuidRegisters leaf1 = query(1);
             decodeIntelSignature(leaf1.eax, record);
             readLeaf1Features(leaf1, true, record.features);
+            record.wideRegisters = readWideRegisterFeatures(query, readXcr0, highestStandard, leaf1);
         }
     } else if (record.vendor == ycvAmd) {
         if (highestStandard >= 1) {
             platform::CpuidRegisters leaf1 = query(1);
             decodeAmdSignature(leaf1.eax, record);
             readLeaf1Features(leaf1, false, record.features);
+            record.wideRegisters = readWideRegisterFeatures(query, readXcr0, highestStandard, leaf1);
         }
         if (highestExtended < extendedFeatures) return record;
         readAmdExtendedFeatures(query(extendedFeatures), record.features);
@@ -145,13 +179,17 @@ CpuRecord decode(const y::cpu::CpuidQuery& query)
 
 namespace y::cpu {
 
-void detect(const CpuidQuery& query) { processor = decode(query); }
+void detect(const CpuidQuery& query, const Xcr0Query& readXcr0) { processor = decode(query, readXcr0); }
+
+bool isAvx2Usable() { return processor.wideRegisters.avx2; }
+
+bool isAvx512PopcntUsable() { return processor.wideRegisters.avx512Popcnt; }
 
 } // namespace y::cpu
 
 extern "C" {
 
-void YCpuInfoDetect(void) { y::cpu::detect(platform::cpuid); }
+void YCpuInfoDetect(void) { y::cpu::detect(platform::cpuid, platform::extendedControlRegister0); }
 
 YResult YCpuInfoGetVendor(YCpuVendor* pValue)
 {

@@ -19,4 +19,16 @@ CpuidRegisters cpuid(uint32_t leaf)
     return registers;
 }
 
+uint64_t extendedControlRegister0()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    // Written as the instruction itself, so that no function needs the XSAVE target.
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0u));
+    return uint64_t{high} << 32 | low;
+#else
+    return 0;
+#endif
+}
+
 } // namespace platform

@@ -18,4 +18,10 @@ struct CpuidRegisters {
 // (not x86) every register is 0, which reads as an unknown vendor.
 CpuidRegisters cpuid(uint32_t leaf);
 
+// The operating system's extended control register 0 (XGETBV): which register states
+// it saves and restores across context switches, so which registers a program may use.
+// Only to be read where CPUID leaf 1 reports OSXSAVE (the instruction faults
+// elsewhere); not x86: 0.
+uint64_t extendedControlRegister0();
+
 } // namespace platform

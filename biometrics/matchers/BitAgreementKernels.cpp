@@ -2,12 +2,13 @@
 #include "biometrics/matchers/BitAgreement.h"
 
 #include "core/YCpuInfo.h"
+#include "core/YCpuInfoInternal.h"
 
 #include <atomic>
 
 namespace {
 
-std::atomic<y::matchers::BitAgreementKernelKind> kernelCeiling{y::matchers::BitAgreementKernelKind::popcnt};
+std::atomic<y::matchers::BitAgreementKernelKind> kernelCeiling{y::matchers::widestBitAgreementKernel};
 
 } // namespace
 
@@ -19,6 +20,10 @@ bool isBitAgreementKernelSupported(BitAgreementKernelKind kind)
     case BitAgreementKernelKind::portable: return true;
     case BitAgreementKernelKind::sse2: return YCpuInfoIsSse2Supported() != Y_FALSE;
     case BitAgreementKernelKind::popcnt: return YCpuInfoIsPopcntSupported() != Y_FALSE;
+    // The wide kernels leave blocks shorter than one vector to the POPCNT kernel.
+    case BitAgreementKernelKind::avx2: return y::cpu::isAvx2Usable() && YCpuInfoIsPopcntSupported() != Y_FALSE;
+    case BitAgreementKernelKind::avx512:
+        return y::cpu::isAvx512PopcntUsable() && YCpuInfoIsPopcntSupported() != Y_FALSE;
     }
     return false;
 }
@@ -26,7 +31,7 @@ bool isBitAgreementKernelSupported(BitAgreementKernelKind kind)
 BitAgreementKernelKind chooseBitAgreementKernel()
 {
     const BitAgreementKernelKind ceiling = kernelCeiling.load(std::memory_order_relaxed);
-    for (auto kind : {BitAgreementKernelKind::popcnt, BitAgreementKernelKind::sse2}) {
+    for (auto kind : bitAgreementKernelsWidestFirst) {
         if (kind <= ceiling && isBitAgreementKernelSupported(kind)) return kind;
     }
     return BitAgreementKernelKind::portable;
@@ -42,6 +47,8 @@ BitAgreementKernelProc bitAgreementKernelOf(BitAgreementKernelKind kind)
     switch (kind) {
     case BitAgreementKernelKind::sse2: return CountEqualBitsSse2;
     case BitAgreementKernelKind::popcnt: return CountEqualBitsPopcnt;
+    case BitAgreementKernelKind::avx2: return CountEqualBitsAvx2;
+    case BitAgreementKernelKind::avx512: return CountEqualBitsAvx512;
     case BitAgreementKernelKind::portable: break;
     }
     return CountEqualBits;

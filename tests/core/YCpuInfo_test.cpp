@@ -4,6 +4,7 @@
 #include "support/error_assertions.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -21,6 +22,8 @@ uint32_t fourChars(const char* text)
 // A processor given by the registers of its CPUID leaves; a leaf it lacks reads as zeros.
 struct FakeCpu {
     std::map<uint32_t, CpuidRegisters> leaves;
+    uint64_t xcr0 = 0;      // the register states its operating system saves
+    bool xcr0Read = false;  // whether the detection executed XGETBV
 
     FakeCpu(const char* vendor, uint32_t highestStandard, uint32_t highestExtended)
     {
@@ -37,12 +40,18 @@ struct FakeCpu {
                                        fourChars(block + 12)};
         }
     }
-    void install() const
+    void install()
     {
-        y::cpu::detect([this](uint32_t leaf) {
-            auto found = leaves.find(leaf);
-            return found == leaves.end() ? CpuidRegisters{} : found->second;
-        });
+        xcr0Read = false;
+        y::cpu::detect(
+            [this](uint32_t leaf) {
+                auto found = leaves.find(leaf);
+                return found == leaves.end() ? CpuidRegisters{} : found->second;
+            },
+            [this] {
+                xcr0Read = true;
+                return xcr0;
+            });
     }
 };
 
@@ -106,6 +115,19 @@ std::string modelName()
     name.pop_back();
     return name;
 }
+
+// The "flags" line of the first processor in /proc/cpuinfo, with a space at each end.
+std::string cpuinfoFlags()
+{
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line)) {
+        if (line.rfind("flags", 0) == 0) return line.substr(line.find(':') + 1) + " ";
+    }
+    return {};
+}
+
+bool hasFlag(const std::string& flags, const std::string& flag) { return flags.find(" " + flag + " ") != std::string::npos; }
 
 // The injected processors replace the detected one; the real one is detected again after.
 class YCpuInfo : public ::testing::Test {
@@ -225,6 +247,46 @@ TEST_F(YCpuInfo, OtherVendorsReportNothingElse)
     expectFlags({});
 }
 
+// The wide registers count only where the processor reports the instructions and the
+// operating system saves the registers (XCR0); XGETBV is executed only where leaf 1
+// reports OSXSAVE, and leaf 7 only asked where the processor has it.
+TEST_F(YCpuInfo, WideRegisterExtensionsNeedTheOperatingSystemsSupport)
+{
+    constexpr uint32_t osxsave = bit(27);
+    constexpr uint32_t avx2 = bit(5), avx512f = bit(16); // leaf 7 EBX
+    constexpr uint32_t vpopcntdq = bit(14);              // leaf 7 ECX
+    constexpr uint64_t avxStates = 0x7, allStates = 0xE7;
+    const struct {
+        const char* what;
+        const char* vendor;
+        uint32_t highestStandard, leaf1Ecx, leaf7Ebx, leaf7Ecx;
+        uint64_t xcr0;
+        bool avx2Usable, avx512Usable, xcr0Read;
+    } cases[] = {
+        {"Intel, all", "GenuineIntel", 7, osxsave, avx2 | avx512f, vpopcntdq, allStates, true, true, true},
+        {"AMD, all", "AuthenticAMD", 0x10, osxsave, avx2 | avx512f, vpopcntdq, allStates, true, true, true},
+        {"no 512-bit states", "GenuineIntel", 7, osxsave, avx2 | avx512f, vpopcntdq, avxStates, true, false, true},
+        {"no AVX state", "GenuineIntel", 7, osxsave, avx2 | avx512f, vpopcntdq, 0x3, false, false, true},
+        {"mask state only", "GenuineIntel", 7, osxsave, avx2 | avx512f, vpopcntdq, 0x27, true, false, true},
+        {"no OSXSAVE", "GenuineIntel", 7, 0, avx2 | avx512f, vpopcntdq, allStates, false, false, false},
+        {"no leaf 7", "AuthenticAMD", 6, osxsave, avx2 | avx512f, vpopcntdq, allStates, false, false, false},
+        {"AVX-512 without VPOPCNTDQ", "GenuineIntel", 7, osxsave, avx2 | avx512f, 0, allStates, true, false, true},
+        {"VPOPCNTDQ without AVX-512", "GenuineIntel", 7, osxsave, avx2, vpopcntdq, allStates, true, false, true},
+        {"other vendor", "CentaurHauls", 7, osxsave, avx2 | avx512f, vpopcntdq, allStates, false, false, false},
+    };
+    for (const auto& c : cases) {
+        FakeCpu cpu(c.vendor, c.highestStandard, 0x80000001u);
+        cpu.leaves[1] = {signature(0, 8, 6, 15, 1), 0, c.leaf1Ecx, 0};
+        // A processor without leaf 7 answers for its highest leaf; that must not count.
+        cpu.leaves[7] = {0, c.leaf7Ebx, c.leaf7Ecx, 0};
+        cpu.xcr0 = c.xcr0;
+        cpu.install();
+        EXPECT_EQ(y::cpu::isAvx2Usable(), c.avx2Usable) << c.what;
+        EXPECT_EQ(y::cpu::isAvx512PopcntUsable(), c.avx512Usable) << c.what;
+        EXPECT_EQ(cpu.xcr0Read, c.xcr0Read) << c.what;
+    }
+}
+
 TEST_F(YCpuInfo, NamesFollowTheTextOutRule)
 {
     FakeCpu("GenuineIntel", 0, 0).install();
@@ -266,6 +328,11 @@ TEST_F(YCpuInfo, DetectsTheRunningProcessor)
 #if defined(__x86_64__)
         EXPECT_EQ(YCpuInfoIsSse2Supported(), 1); // part of every 64-bit x86 processor
 #endif
+        // Linux lists a wide-register extension only where it also saves the registers.
+        const std::string flags = cpuinfoFlags();
+        EXPECT_EQ(y::cpu::isAvx2Usable(), hasFlag(flags, "avx2")) << flags;
+        EXPECT_EQ(y::cpu::isAvx512PopcntUsable(), hasFlag(flags, "avx512f") && hasFlag(flags, "avx512_vpopcntdq"))
+            << flags;
     }
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace y::matchers;
@@ -28,14 +30,16 @@ struct AlignedFree {
 };
 using AlignedBlock = std::unique_ptr<YByte, AlignedFree>;
 
-// The probe aligned to 16 as the SSE2 kernel needs; the gallery deliberately not.
+// The probe aligned to 16 as the SSE2 kernel needs; the gallery deliberately not. Both
+// end where their memory ends, so that a kernel reading past a block shows under the
+// address sanitizer.
 struct BlockPair {
     AlignedBlock probe;
     std::vector<YByte> galleryStorage;
     YByte* gallery;
 
     BlockPair(YInt32 size, std::mt19937& random, int galleryOffset)
-        : galleryStorage(static_cast<size_t>(size) + 16), gallery(galleryStorage.data() + galleryOffset)
+        : galleryStorage(static_cast<size_t>(size + galleryOffset)), gallery(galleryStorage.data() + galleryOffset)
     {
         void* block = nullptr;
         EXPECT_EQ(YMemAllocAligned(static_cast<YSizeType>(size > 0 ? size : 1), 16, 0, &block), 0);
@@ -52,17 +56,29 @@ struct KernelCase {
     BitAgreementKernelKind kind;
 };
 
+void PrintTo(const KernelCase& kernel, std::ostream* out) { *out << kernel.name; }
+
 const KernelCase kernels[] = {{"portable", BitAgreementKernelKind::portable},
                               {"sse2", BitAgreementKernelKind::sse2},
-                              {"popcnt", BitAgreementKernelKind::popcnt}};
+                              {"popcnt", BitAgreementKernelKind::popcnt},
+                              {"avx2", BitAgreementKernelKind::avx2},
+                              {"avx512", BitAgreementKernelKind::avx512}};
 
-class KernelTest : public ::testing::Test {
+// One instance per kernel; a kernel that this processor does not run is reported as
+// skipped, so the test output says which kernels were checked.
+class KernelTest : public ::testing::TestWithParam<KernelCase> {
 protected:
-    void SetUp() override { ASSERT_EQ(BitCountMasksCreate(&masks), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(BitCountMasksCreate(&masks), 0);
+        if (!isBitAgreementKernelSupported(GetParam().kind))
+            GTEST_SKIP() << "this processor does not run the " << GetParam().name << " kernel";
+    }
     void TearDown() override { BitCountMasksFree(masks); }
 
-    YInt32 count(BitAgreementKernelKind kind, const YByte* probe, const YByte* gallery, YInt32 size)
+    YInt32 count(const YByte* probe, const YByte* gallery, YInt32 size)
     {
+        const BitAgreementKernelKind kind = GetParam().kind;
         return bitAgreementKernelOf(kind)(probe, gallery, size, kind == BitAgreementKernelKind::sse2 ? masks : nullptr);
     }
 
@@ -82,48 +98,50 @@ std::vector<YInt32> blockSizes()
     return sizes;
 }
 
-TEST_F(KernelTest, AllKernelsCountEveryBitOfRandomBlocksOfAnySize)
+TEST_P(KernelTest, CountsEveryBitOfRandomBlocksOfAnySize)
 {
     std::mt19937 random(2024);
     for (YInt32 size : blockSizes()) {
         BlockPair pair(size, random, 1 + size % 15);
-        const YInt32 expected = referenceEqualBits(pair.probe.get(), pair.gallery, size);
-        for (const KernelCase& kernel : kernels) {
-            if (!isBitAgreementKernelSupported(kernel.kind)) continue;
-            EXPECT_EQ(count(kernel.kind, pair.probe.get(), pair.gallery, size), expected)
-                << kernel.name << " on " << size << " bytes";
-        }
+        EXPECT_EQ(count(pair.probe.get(), pair.gallery, size), referenceEqualBits(pair.probe.get(), pair.gallery, size))
+            << size << " bytes";
     }
 }
 
 // Extremes: every bit agreeing or none, where a wrapped counter would show at once.
-TEST_F(KernelTest, IdenticalAndComplementaryBlocksGiveAllAndNoBits)
+TEST_P(KernelTest, IdenticalAndComplementaryBlocksGiveAllAndNoBits)
 {
     std::mt19937 random(7);
-    for (YInt32 size : {1, 3, 63, 64, 2268, 8191, 8192, 65472, 65536, 200003}) {
+    for (YInt32 size : {1, 3, 31, 32, 33, 63, 64, 65, 127, 128, 2268, 8191, 8192, 65472, 65536, 200003}) {
         BlockPair pair(size, random, 3);
-        for (const KernelCase& kernel : kernels) {
-            if (!isBitAgreementKernelSupported(kernel.kind)) continue;
-            std::memcpy(pair.gallery, pair.probe.get(), static_cast<size_t>(size));
-            EXPECT_EQ(count(kernel.kind, pair.probe.get(), pair.gallery, size), 8 * size) << kernel.name << size;
-            for (YInt32 i = 0; i < size; ++i) pair.gallery[i] = static_cast<YByte>(~pair.probe.get()[i]);
-            EXPECT_EQ(count(kernel.kind, pair.probe.get(), pair.gallery, size), 0) << kernel.name << size;
-        }
+        std::memcpy(pair.gallery, pair.probe.get(), static_cast<size_t>(size));
+        EXPECT_EQ(count(pair.probe.get(), pair.gallery, size), 8 * size) << size;
+        for (YInt32 i = 0; i < size; ++i) pair.gallery[i] = static_cast<YByte>(~pair.probe.get()[i]);
+        EXPECT_EQ(count(pair.probe.get(), pair.gallery, size), 0) << size;
     }
 }
 
-TEST(KernelChoice, TakesTheFastestKernelTheProcessorRunsUnderTheCeiling)
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kernels),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) { return std::string(info.param.name); });
+
+// Under every ceiling: the kernel chosen runs here, is not above the ceiling, and every
+// kernel between it and the ceiling does not run here. With no cap, that is the widest
+// kernel the processor runs.
+TEST(KernelChoice, TakesTheWidestKernelTheProcessorRunsUnderTheCeiling)
 {
-    const bool popcnt = isBitAgreementKernelSupported(BitAgreementKernelKind::popcnt);
-    const bool sse2 = isBitAgreementKernelSupported(BitAgreementKernelKind::sse2);
-    const BitAgreementKernelKind belowPopcnt = sse2 ? BitAgreementKernelKind::sse2 : BitAgreementKernelKind::portable;
-    EXPECT_EQ(chooseBitAgreementKernel(), popcnt ? BitAgreementKernelKind::popcnt : belowPopcnt);
-    limitBitAgreementKernels(BitAgreementKernelKind::sse2);
-    EXPECT_EQ(chooseBitAgreementKernel(), belowPopcnt);
-    limitBitAgreementKernels(BitAgreementKernelKind::portable);
-    EXPECT_EQ(chooseBitAgreementKernel(), BitAgreementKernelKind::portable);
-    limitBitAgreementKernels(BitAgreementKernelKind::popcnt);
     EXPECT_TRUE(isBitAgreementKernelSupported(BitAgreementKernelKind::portable));
+    for (BitAgreementKernelKind ceiling : bitAgreementKernelsWidestFirst) {
+        limitBitAgreementKernels(ceiling);
+        const BitAgreementKernelKind chosen = chooseBitAgreementKernel();
+        EXPECT_LE(chosen, ceiling);
+        EXPECT_TRUE(isBitAgreementKernelSupported(chosen));
+        for (auto kind : bitAgreementKernelsWidestFirst) {
+            if (kind > chosen && kind <= ceiling) {
+                EXPECT_FALSE(isBitAgreementKernelSupported(kind));
+            }
+        }
+    }
+    limitBitAgreementKernels(widestBitAgreementKernel);
 }
 
 } // namespace

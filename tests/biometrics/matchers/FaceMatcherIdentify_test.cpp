@@ -198,17 +198,16 @@ TEST_F(FaceMatcherIdentifyTest, VerifyEndsOnEveryPathAndKeepsTheFailure)
 // The kernels count alike, so every kernel gives the matcher the same scores.
 TEST(FaceMatcherKernels, EveryKernelScoresAlike)
 {
-    using y::matchers::BitAgreementKernelKind;
     const Bytes base = randomBlock(extractorBlockSize, 4);
     const Bytes probe = recordOf({base, randomBlock(extractorBlockSize, 5)});
     const Bytes gallery = recordOf({blockAgreeingOn(base, 11000), randomBlock(extractorBlockSize, 6)});
     std::vector<YDouble> scores;
-    for (auto kind : {BitAgreementKernelKind::portable, BitAgreementKernelKind::sse2, BitAgreementKernelKind::popcnt}) {
+    for (auto kind : y::matchers::bitAgreementKernelsWidestFirst) {
         if (!y::matchers::isBitAgreementKernelSupported(kind)) continue;
         y::matchers::limitBitAgreementKernels(kind);
         HYFaceMatcher matcher = nullptr;
         ASSERT_EQ(YFaceMatcherCreate(&matcher), 0);
-        y::matchers::limitBitAgreementKernels(BitAgreementKernelKind::popcnt);
+        y::matchers::limitBitAgreementKernels(y::matchers::widestBitAgreementKernel);
         EXPECT_EQ(y::matchers::faceMatcherOf(matcher)->kernel, y::matchers::bitAgreementKernelOf(kind));
         YDouble score = 0.0;
         EXPECT_EQ(YFaceMatcherVerify(matcher, probe.data(), sizeOf(probe), gallery.data(), sizeOf(gallery), &score), 0);
