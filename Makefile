@@ -6,7 +6,7 @@ CTEST_JOBS ?= $(JOBS)
 DEPS       = scripts/install-deps.sh
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test build build-test bench fuzz deps clean
+.PHONY: run test build build-test build-opt bench fuzz memcheck configs deps clean
 
 deps:
 	@$(DEPS)
@@ -26,14 +26,27 @@ build:
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_BENCH=ON -DVIGILUX_BUILD_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
-# Sanitizer build into build-test/, then every test.
-test: deps build-test
+# Sanitizer build into build-test/ and every test; then the same suite built with the
+# program's own optimisation flags and no sanitizers (build-opt/), so that faults that
+# only optimised code shows are caught too.
+test: deps build-test build-opt
 	scripts/fetch-media.sh
 	cd build-test && ctest --output-on-failure -j $(CTEST_JOBS)
+	cd build-opt && ctest --output-on-failure -j $(CTEST_JOBS)
 
 build-test:
 	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_SANITIZE=ON
 	cmake --build build-test -j $(JOBS)
+
+build-opt:
+	cmake -S . -B build-opt -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-opt -j $(JOBS)
+
+# The optimised suite under valgrind memcheck: uninitialised bytes, bad accesses, leaks.
+memcheck: deps build-opt
+	scripts/install-deps.sh --memcheck
+	scripts/fetch-media.sh
+	scripts/run-memcheck.sh build-opt $(JOBS)
 
 # Speed goals: every benchmark binary, in the Release build.
 bench: deps build
@@ -47,5 +60,10 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build-fuzz/bin $(FUZZ_SECONDS) $(FUZZ_TARGET)
 
+# Every build configuration (compiler x build type x sanitizers), built and tested.
+configs: deps
+	scripts/install-deps.sh --fuzz
+	scripts/build-configs.sh $(JOBS)
+
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-opt build-fuzz build-cfg-*

@@ -20,8 +20,12 @@ struct Engine {
 
 constexpr YInt32 kMin = 0, kMax = 1024;
 
+// Built in a function: clang 14 does not evaluate the list as a constant in a variable
+// template's initialiser.
 template <YUInt16 Base>
-constexpr auto kStageMembers = y::parameterList<Stage>(
+consteval auto stageMembers()
+{
+    return y::parameterList<Stage>(
     Y_PARAMETER(Stage, a, ypvtInt32, Base + 1, L"A"), Y_PARAMETER(Stage, b, ypvtInt32, Base + 2, L"B"),
     Y_PARAMETER(Stage, c, ypvtInt32, Base + 3, L"C"), Y_PARAMETER(Stage, d, ypvtInt32, Base + 4, L"D"),
     Y_PARAMETER(Stage, e, ypvtInt32, Base + 5, L"E"), Y_PARAMETER(Stage, f, ypvtInt32, Base + 6, L"F"),
@@ -30,6 +34,9 @@ constexpr auto kStageMembers = y::parameterList<Stage>(
     Y_PARAMETER(Stage, k, ypvtInt32, Base + 11, L"K"), Y_PARAMETER(Stage, l, ypvtInt32, Base + 12, L"L"),
     Y_PARAMETER(Stage, m, ypvtInt32, Base + 13, L"M"), Y_PARAMETER(Stage, n, ypvtInt32, Base + 14, L"N"),
     Y_PARAMETER(Stage, o, ypvtInt32, Base + 15, L"O").range(&kMin, &kMax));
+}
+template <YUInt16 Base>
+constexpr auto kStageMembers = stageMembers<Base>();
 
 constexpr auto kEngineMembers = y::parameterList<Engine>(
     Y_PARAMETER_GROUP(Engine, s0, 10000, L"S0", kStageMembers<10000>),

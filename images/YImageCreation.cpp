@@ -49,7 +49,9 @@ YResult attachPixels(YImage& image, const ImageDescription& d)
     YUInt32 bytes = 0;
     Y_RETURN_IF_FAILED(planeSize(image.stride, image.height, &bytes));
     image.ownsPixels = Y_TRUE;
-    for (YUInt32 k = 0; k < planeCount; ++k) Y_RETURN_IF_FAILED(YMemAlloc(bytes, &image.planes[k]));
+    // Zeroed, so that an image saved, copied or handed on before every pixel (and the
+    // padding at the end of each row) is written carries no old heap contents.
+    for (YUInt32 k = 0; k < planeCount; ++k) Y_RETURN_IF_FAILED(YMemAllocZeroed(bytes, &image.planes[k]));
     return Y_OK;
 }
 

@@ -68,6 +68,21 @@ void reverseRow(YByte* dst, const YByte* src, size_t width, YUInt32 bits)
     }
 }
 
+// Copies a row's pixels. A packed row whose width ends inside a byte shares that byte
+// with pixels beyond the row (a view of a wider image); those keep their values.
+void copyRowPixels(YByte* dst, const YByte* src, size_t width, YUInt32 bits)
+{
+    const uint64_t rowBits = uint64_t{width} * bits;
+    const size_t wholeBytes = static_cast<size_t>(rowBits / 8);
+    std::memcpy(dst, src, wholeBytes);
+    const auto tailBits = static_cast<YUInt32>(rowBits % 8);
+    if (tailBits != 0) {
+        // The first pixel sits in the most significant bits: the row owns the top ones.
+        const auto mask = static_cast<YByte>(0xFF00u >> tailBits);
+        dst[wholeBytes] = static_cast<YByte>((dst[wholeBytes] & ~mask) | (src[wholeBytes] & mask));
+    }
+}
+
 struct Mirror {
     bool leftRight;
     bool topBottom;
@@ -86,8 +101,8 @@ void mirrorTopBottomInPlace(const YImage& image, YUInt32 plane, YUInt32 rowBytes
             reverseRow(upper, lower, image.width, bits);
             reverseRow(lower, temp, image.width, bits);
         } else {
-            std::memcpy(upper, lower, rowBytes);
-            std::memcpy(lower, temp, rowBytes);
+            copyRowPixels(upper, lower, image.width, bits);
+            copyRowPixels(lower, temp, image.width, bits);
         }
     }
     if (leftRight && image.height % 2 != 0) {
@@ -121,7 +136,7 @@ YResult mirrorImage(const YImage& dst, const YImage& src, Mirror mirror)
             if (mirror.leftRight) {
                 reverseRow(target, row, src.width, bits);
             } else {
-                std::memcpy(target, row, rowBytes);
+                copyRowPixels(target, row, src.width, bits);
             }
         }
     }

@@ -4,6 +4,7 @@
 #
 #   scripts/install-deps.sh          build, tests and benchmarks
 #   scripts/install-deps.sh --fuzz   also clang with libFuzzer, for `make fuzz`
+#   scripts/install-deps.sh --memcheck  also valgrind, for `make memcheck`
 set -euo pipefail
 
 packages=(
@@ -19,9 +20,10 @@ packages=(
   ca-certificates curl
 )
 
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --memcheck) packages+=(valgrind) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

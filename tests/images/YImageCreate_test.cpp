@@ -5,6 +5,7 @@
 #include "images/images.h"
 #include "support/error_assertions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -54,6 +55,11 @@ TEST(YImageCreate, EveryValidFormat)
         EXPECT_EQ(fields.horzResolution, 72.0f);
         EXPECT_EQ(fields.vertResolution, 96.0f);
         for (YUInt32 k = 0; k < 16; ++k) EXPECT_EQ(fields.planes[k] != nullptr, k < c.planes);
+        // New pixel memory, row padding included, holds zeros rather than old heap bytes.
+        for (YUInt32 k = 0; k < c.planes; ++k) {
+            const auto* bytes = static_cast<const YByte*>(fields.planes[k]);
+            EXPECT_TRUE(std::all_of(bytes, bytes + fields.stride * fields.height, [](YByte b) { return b == 0; }));
+        }
     }
 }
 

@@ -72,6 +72,51 @@ TEST(YImageFlip, InPlaceMirrorsOfEveryPixelSizeAndRowWidth)
     }
 }
 
+// A view starts on a byte boundary of its image but may end inside a byte that it
+// shares with pixels to its right: a flip of the view moves the view's pixels only.
+TEST(YImageFlip, MirrorsOfViewsKeepThePixelsAroundThem)
+{
+    unsigned state = 12345;
+    const auto next = [&state](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    };
+    const YPixelFormat formats[] = {ypfMonochrome, 0x101001, 0x201001, ypfGrayscale};
+    for (YPixelFormat format : formats) {
+        const YUInt32 bits = y::images::bitsPerPixelOf(format);
+        const YUInt32 pixelsPerByte = bits < 8 ? 8 / bits : 1;
+        for (int round = 0; round < 40; ++round) {
+            const YUInt32 width = 24, height = 5;
+            Image image = ytest::makeImage(format, width, height);
+            ytest::fillRandom(image, 100 + round);
+            const YUInt32 left = next(width / pixelsPerByte) * pixelsPerByte;
+            const YUInt32 top = next(height);
+            const YUInt32 viewWidth = 1 + next(width - left);
+            const YUInt32 viewHeight = 1 + next(height - top);
+            HYImage viewHandle = nullptr;
+            ASSERT_EQ(YImageCreateWrapperForImageRect(image.get(), left, top, viewWidth, viewHeight, &viewHandle), 0);
+            Image view(viewHandle);
+            for (YUInt32 flags : {4u, 8u, 12u}) {
+                SCOPED_TRACE(testing::Message() << std::hex << format << std::dec << " view (" << left << ", " << top
+                                                << ") " << viewWidth << "x" << viewHeight << " flags " << flags);
+                Pixels expected = ytest::pixelsOf(image);
+                YUInt32 w = 0, h = 0;
+                const Pixels flipped = transformed(ytest::pixelsOf(view), viewWidth, viewHeight, flags, &w, &h);
+                for (YUInt32 y = 0; y < viewHeight; ++y) {
+                    for (YUInt32 x = 0; x < viewWidth; ++x) {
+                        expected[(top + y) * width + left + x] = flipped[y * viewWidth + x];
+                    }
+                }
+                const YResult result = flags == 4   ? YImageFlipHorizontally(viewHandle)
+                                       : flags == 8 ? YImageFlipVertically(viewHandle)
+                                                    : YImageFlipBoth(viewHandle);
+                ASSERT_EQ(result, 0);
+                ASSERT_EQ(ytest::pixelsOf(image), expected);
+            }
+        }
+    }
+}
+
 TEST(YImageFlip, EdgeCases)
 {
     Image mono = ytest::imageWithRows(ypfMonochrome, 3, 1, {0b10011111}, 1);

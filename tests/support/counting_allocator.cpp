@@ -23,9 +23,29 @@ namespace {
 __attribute__((tls_model("initial-exec"))) thread_local std::size_t allocationCount = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int activeCounters = 0;
 
+// The failure switch: while active, allocations take from the budget; the one that finds
+// it spent fails and switches it off.
+__attribute__((tls_model("initial-exec"))) thread_local int failureActive = 0;
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t failureBudget = 0;
+__attribute__((tls_model("initial-exec"))) thread_local int failureHappened = 0;
+
 inline void noteAllocation()
 {
     if (activeCounters > 0) ++allocationCount;
+}
+
+// Whether this allocation is to fail. Left uninstrumented: the sanitizers' own start-up
+// allocates before their shadow memory exists.
+__attribute__((no_sanitize("address", "undefined"))) bool refuseAllocation()
+{
+    if (!failureActive) return false;
+    if (failureBudget > 0) {
+        --failureBudget;
+        return false;
+    }
+    failureActive = 0;
+    failureHappened = 1;
+    return true;
 }
 
 } // namespace
@@ -35,18 +55,21 @@ extern "C" {
 void* malloc(size_t size)
 {
     noteAllocation();
+    if (refuseAllocation()) return nullptr;
     return __interceptor_malloc != nullptr ? __interceptor_malloc(size) : __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size)
 {
     noteAllocation();
+    if (refuseAllocation()) return nullptr;
     return __interceptor_calloc != nullptr ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
 }
 
 void* realloc(void* block, size_t size)
 {
     noteAllocation();
+    if (refuseAllocation()) return nullptr;
     return __interceptor_realloc != nullptr ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
 }
 
@@ -77,5 +100,32 @@ AllocationCounter::AllocationCounter() : start_(allocationCount) { ++activeCount
 AllocationCounter::~AllocationCounter() { --activeCounters; }
 
 std::size_t AllocationCounter::count() const { return allocationCount - start_; }
+
+bool AllocationCounter::works()
+{
+    static const bool counted = [] {
+        AllocationCounter counter;
+        void* volatile block = std::malloc(16);
+        std::free(block);
+        return counter.count() > 0;
+    }();
+    return counted;
+}
+
+AllocationFailure::AllocationFailure(std::size_t successes)
+    : previousBudget_(failureBudget), previousActive_(failureActive)
+{
+    failureBudget = successes;
+    failureActive = 1;
+    failureHappened = 0;
+}
+
+AllocationFailure::~AllocationFailure()
+{
+    failureBudget = previousBudget_;
+    failureActive = previousActive_;
+}
+
+bool AllocationFailure::failed() const { return failureHappened != 0; }
 
 } // namespace ytest

@@ -1,4 +1,5 @@
-// Counting the heap allocations of a stretch of code, to show that it allocates nothing.
+// Counting the heap allocations of a stretch of code, to show that it allocates nothing,
+// and making them fail, to show what a function does when memory runs out.
 //
 // Link the object library vigilux_test_counting_allocator into the test binary: it
 // replaces malloc, calloc, realloc and the plain forms of operator new and delete for
@@ -8,6 +9,9 @@
 //     ytest::AllocationCounter allocations;
 //     convertRows();
 //     EXPECT_EQ(allocations.count(), 0u);
+//
+// A test that relies on the counts or on failed allocations starts with
+// Y_REQUIRE_ALLOCATION_COUNTING().
 #pragma once
 
 #include <cstddef>
@@ -25,8 +29,38 @@ public:
 
     std::size_t count() const;
 
+    // Whether allocations reach the counting entry points at all: not under valgrind,
+    // which replaces the heap functions of the whole process with its own.
+    static bool works();
+
 private:
     std::size_t start_;
 };
 
+// While alive, the calling thread's allocations succeed `successes` times, the next one
+// returns NULL (operator new throws std::bad_alloc) and those after it succeed again, so
+// that the failure can still be recorded:
+//
+//     ytest::AllocationFailure failure(1); // the second allocation fails
+//     EXPECT_EQ(filterInPlace(), -4);
+class AllocationFailure {
+public:
+    explicit AllocationFailure(std::size_t successes);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+    // Whether the allocation has been refused (false: the code made too few to reach it).
+    bool failed() const;
+
+private:
+    std::size_t previousBudget_;
+    int previousActive_;
+};
+
 } // namespace ytest
+
+#define Y_REQUIRE_ALLOCATION_COUNTING()                                                                     \
+    do {                                                                                                    \
+        if (!::ytest::AllocationCounter::works()) GTEST_SKIP() << "heap allocations cannot be counted here"; \
+    } while (0)

@@ -132,7 +132,9 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
     std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
     job.converter = converter;
     job.row = static_cast<JSAMPROW>(row);
-    if (converter->copyMode) job.inPlace = imageOf(hImage);
+    // The image's own rows serve when they already hold interleaved samples as libjpeg
+    // takes them; planar rows are interleaved by the converter like any other copy.
+    if (converter->copyMode && !converter->src.planar) job.inPlace = imageOf(hImage);
     return encodeLossy(&job);
 }
 

@@ -218,6 +218,7 @@ TEST_F(FacesMatcherIdentifyTest, AnyFailedStartEndsTheIdentification)
 
 TEST_F(FacesMatcherIdentifyTest, IdentifyNextAllocatesNothing)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     // Records of many blocks, with the speed that compares every pair.
     std::vector<Bytes> blocks;
     for (uint32_t i = 0; i < 25; ++i) blocks.push_back(randomBlock(extractorBlockSize, 40 + i));

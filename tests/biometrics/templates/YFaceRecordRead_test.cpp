@@ -165,6 +165,7 @@ TEST(YFaceRecordRead, RefusesMalformedRecordsBeforeReadingThem)
 
 TEST(YFaceRecordRead, ReusableRefillFromNoLargerRecordAllocatesNothing)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     Record record = createFrom(savedRecord(0x32, 4, 100), ytfReusable);
     expectBlocks(record, 4, 100);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(reinterpret_cast<uintptr_t>(block(record, i)) % 16, 0u) << i;

@@ -231,6 +231,7 @@ TEST(YPixelConverterRow, UnreadableSourceFailsOnTheRowAndStaysUsable)
 
 TEST(YPixelConverterRow, ConvertingRowsAllocatesNothing)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     {
         // The counter sees the allocations it must catch.
         ytest::AllocationCounter allocations;

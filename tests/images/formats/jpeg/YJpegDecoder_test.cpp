@@ -50,6 +50,9 @@ struct ColourCase {
     YPixelFormat format;
 };
 
+// Cases print by name (GoogleTest would otherwise dump their bytes, padding included).
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
 class JpegDecoderColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(JpegDecoderColours, GivesThePixelFormatOfTheStreamsColourSpace)

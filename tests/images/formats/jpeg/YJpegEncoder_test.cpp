@@ -1,5 +1,6 @@
 #include "core/YMemory.h"
 #include "images/formats/jpeg/YJpegCodec.h"
+#include "images/YImageCopy.h"
 #include "images/images.h"
 #include "images/formats/jpeg/jpeg_fixtures.h"
 #include "support/error_assertions.h"
@@ -147,6 +148,15 @@ TEST(JpegEncoder, WritesConvertedCopiesOfOtherFormats)
         ASSERT_TRUE(decoded);
         EXPECT_EQ(fieldsOf(decoded).pixelFormat, c.read) << std::hex << c.source;
     }
+    // Planar samples are interleaved before libjpeg sees them: the same pixels as
+    // interleaved RGB give the same stream.
+    Image interleaved = makeImage(ypfRgb, 20, 10);
+    fillRandom(interleaved, 5);
+    HYImage planarHandle = nullptr;
+    ASSERT_EQ(YImageCreateFromImage(ypfPlanarRgb, 0, interleaved.get(), &planarHandle), 0);
+    Image planar(planarHandle);
+    EXPECT_EQ(encodeOrFail(planar), encodeOrFail(interleaved));
+
     // A 16-bit gray level lands on its high byte.
     Image deep = makeImage(ypfGrayscale16, 16, 16);
     for (YUInt32 y = 0; y < 16; ++y) {

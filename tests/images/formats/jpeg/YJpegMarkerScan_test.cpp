@@ -20,8 +20,12 @@ const std::vector<YByte> soi = {0xFF, 0xD8};
 // A segment of the marker with payload bytes; a frame header of a 1×1 gray image.
 std::vector<YByte> segment(YByte code, size_t payload)
 {
-    std::vector<YByte> bytes = {0xFF, code, static_cast<YByte>((payload + 2) >> 8), static_cast<YByte>(payload + 2)};
-    bytes.resize(bytes.size() + payload, 0xFF); // payload bytes that look like fill bytes
+    // Payload bytes that look like fill bytes. Sized once and then filled in: growing a
+    // vector made from a brace list trips a false -Warray-bounds in GCC 12 at -O3.
+    std::vector<YByte> bytes(4 + payload, 0xFF);
+    bytes[1] = code;
+    bytes[2] = static_cast<YByte>((payload + 2) >> 8);
+    bytes[3] = static_cast<YByte>(payload + 2);
     return bytes;
 }
 std::vector<YByte> frame(YByte code)

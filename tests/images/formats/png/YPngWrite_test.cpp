@@ -227,6 +227,8 @@ TEST(YPngWrite, RefusalsAndLibpngErrors)
     HYImage beyondHandle = nullptr;
     ASSERT_EQ(YImageCreateEx(ypfIndexed8, nullptr, nullptr, entries, 2, 2, 1, 0, 0, 0, &beyondHandle), 0);
     Image indexBeyondPalette(beyondHandle);
+    // Both pixels: libpng's index check passes over the last pixel of each row.
+    ytest::rowBytes(indexBeyondPalette, 0)[0] = 5;
     ytest::rowBytes(indexBeyondPalette, 0)[1] = 5;
     const uint8_t readOnly[4] = {};
     HYStream readOnlyStream = nullptr;

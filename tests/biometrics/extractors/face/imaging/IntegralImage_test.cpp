@@ -1,5 +1,6 @@
 #include "biometrics/extractors/face/imaging/IntegralImage.h"
 
+#include "allocation_failures.h"
 #include "gray_images.h"
 #include "support/error_assertions.h"
 
@@ -106,6 +107,19 @@ TEST(IntegralImage, RefusesBadArgumentsAndLeavesNoBlock)
     EXPECT_EQ(block, nullptr);
 }
 
-TEST(IntegralImage, FreeAcceptsNull) { IntegralImageFree(nullptr); }
+TEST(IntegralImage, FailedAllocationLeavesNoBlock)
+{
+    const ytest::Image image = grayImage({{1, 2}, {3, 4}});
+    YUInt32* block = nullptr;
+    const std::size_t failures = ytest::failEachAllocation(
+        [&] { return IntegralImageCreate(image.get(), 1, 1, &block); },
+        [&](YResult result) {
+            EXPECT_EQ(result, -4);
+            EXPECT_EQ(block, nullptr);
+        });
+    EXPECT_EQ(failures, 1u);
+    IntegralImageFree(block);
+    IntegralImageFree(nullptr);
+}
 
 } // namespace
