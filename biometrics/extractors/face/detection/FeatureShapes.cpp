@@ -3,6 +3,8 @@
 
 #include "biometrics/extractors/face/detection/ClassifierTables.h"
 
+#include <iterator>
+
 namespace y::face {
 
 namespace {

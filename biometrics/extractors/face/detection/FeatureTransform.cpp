@@ -47,7 +47,7 @@ struct Point {
     YInt64 x, y;
 };
 
-Point mapped(Point p, WindowTransform transform, YInt64 width, YInt64 height)
+Point mappedPoint(Point p, WindowTransform transform, YInt64 width, YInt64 height)
 {
     switch (transform) {
     case WindowTransform::quarterTurnClockwise: return {height - p.y, p.x};
@@ -59,10 +59,10 @@ Point mapped(Point p, WindowTransform transform, YInt64 width, YInt64 height)
     return p;
 }
 
-FeatureRect mapped(const FeatureRect& rect, WindowTransform transform, YInt64 width, YInt64 height)
+FeatureRect mappedRect(const FeatureRect& rect, WindowTransform transform, YInt64 width, YInt64 height)
 {
-    const Point p = mapped({rect.left, rect.top}, transform, width, height);
-    const Point q = mapped({rect.left + rect.width, rect.top + rect.height}, transform, width, height);
+    const Point p = mappedPoint({rect.left, rect.top}, transform, width, height);
+    const Point q = mappedPoint({rect.left + rect.width, rect.top + rect.height}, transform, width, height);
     return {std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
 }
 
@@ -170,6 +170,43 @@ int rankOfKind(YUInt16 kind)
                             std::begin(featureKindOrder));
 }
 
+// Kinds in families of one arrangement, each with the family of the same arrangement
+// turned by a quarter (stacked against side by side). A feature is described again by
+// its own family, or after a quarter turn by the turned one. Only these candidates are
+// tried: some features (two rectangles apart on a diagonal, a 2 x 2 grid) also fit a
+// kind of another arrangement, but that description would round differently at other
+// scales than the feature it stands for.
+struct KindFamilies {
+    std::vector<YUInt16> own;
+    std::vector<YUInt16> turned;
+};
+
+const KindFamilies kindFamilies[] = {
+    {{20}, {21}}, {{21}, {20}},
+    {{30}, {31}}, {{31}, {30}},
+    {{40}, {40}},
+    {{50}, {50}},
+    {{122}, {123}}, {{123}, {122}},
+    {{132, 133}, {134, 135}}, {{133, 132}, {135, 134}},
+    {{134, 135}, {132, 133}}, {{135, 134}, {133, 132}},
+    {{141}, {142}}, {{142}, {141}},
+};
+
+bool turnsByAQuarter(WindowTransform transform)
+{
+    return transform == WindowTransform::quarterTurnClockwise ||
+           transform == WindowTransform::quarterTurnCounterClockwise;
+}
+
+const std::vector<YUInt16>& candidateKinds(YUInt16 kind, WindowTransform transform)
+{
+    for (const KindFamilies& families : kindFamilies) {
+        if (families.own.front() == kind) return turnsByAQuarter(transform) ? families.turned : families.own;
+    }
+    static const std::vector<YUInt16> noKinds;
+    return noKinds;
+}
+
 } // namespace
 
 YResult transformFeature(WindowTransform transform, YUInt32 windowWidth, YUInt32 windowHeight,
@@ -183,12 +220,12 @@ YResult transformFeature(WindowTransform transform, YUInt32 windowWidth, YUInt32
     GValues g;
     for (int i = 0; i < 6; ++i) g[i] = calc.G[i];
     Regions regions = regionsOf(*shape, calc.X, calc.Y, g);
-    for (int i = 0; i < regions.aCount; ++i) regions.a[i] = mapped(regions.a[i], transform, windowWidth, windowHeight);
-    for (int i = 0; i < regions.bCount; ++i) regions.b[i] = mapped(regions.b[i], transform, windowWidth, windowHeight);
+    for (int i = 0; i < regions.aCount; ++i) regions.a[i] = mappedRect(regions.a[i], transform, windowWidth, windowHeight);
+    for (int i = 0; i < regions.bCount; ++i) regions.b[i] = mappedRect(regions.b[i], transform, windowWidth, windowHeight);
     const Regions swapped = swappedRoles(regions);
 
     CalcFeature result = calc;
-    for (YUInt16 kind : featureKindOrder) {
+    for (YUInt16 kind : candidateKinds(shape->kind, transform)) {
         const FeatureShape& candidate = *featureShapeOf(kind);
         const bool kept = fit(candidate, regions, result);
         if (!kept && !fit(candidate, swapped, result)) continue;
