@@ -141,8 +141,11 @@ YResult CascadeClassifierSetImage(CascadeClassifier* pClassifier, YUInt32 integr
 YResult CascadeClassifierBuildScales(CascadeClassifier* pClassifier, YSingle minScale, YSingle step,
                                      YSingle maxScale);
 
-// Fills the ScaledFeature records of one built scale. No integral size -1; a kind
-// outside the fourteen, or a feature that covers no pixel at this scale, -1.
+// Fills the ScaledFeature records of one built scale and keeps its scan region to
+// origins whose cells all lie inside the integral image. No integral size -1; -1 also
+// for a table that cannot be evaluated at this scale: a kind outside the fourteen, a
+// region of no pixels, cells beyond int32 offsets, or a scale below 0.5 (whose windows
+// would not advance); scaleIndex outside 0 to ScaleCount - 1 -12.
 YResult CascadeClassifierPrepareScale(CascadeClassifier* pClassifier, YInt32 scaleIndex);
 
 // The generic scanner: every window origin of scale scaleIndex (0 to ScaleCount - 1,

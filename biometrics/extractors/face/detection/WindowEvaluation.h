@@ -38,6 +38,15 @@ inline bool isInside(YUInt32 value, const HiddenFeature& hidden)
     return value - static_cast<YUInt32>(hidden.Low) <= hidden.Range;
 }
 
+// The feature's vote. Whether a value is inside is as good as random from one window
+// to the next, so the vote is selected with a mask rather than a branch the
+// processor would mispredict half of the time.
+inline YUInt32 voteOf(const ScaledFeature& scaled, const HiddenFeature& hidden, const YUInt32* origin)
+{
+    const YUInt32 insideMask = 0u - static_cast<YUInt32>(isInside(featureValue(origin, scaled, hidden), hidden));
+    return hidden.VoteOutside ^ ((hidden.VoteInside ^ hidden.VoteOutside) & insideMask);
+}
+
 struct WindowResult {
     bool accepted;
     YUInt32 score; // the total of the stages passed
@@ -53,10 +62,7 @@ inline WindowResult evaluateWindow(const CascadeClassifier& classifier, const Sc
     for (YUInt32 stage = 0; stage < classifier.StageCount; ++stage) {
         YUInt32 sum = 0;
         const YUInt32 featureCount = classifier.FeatureCounts[stage];
-        for (YUInt32 i = 0; i < featureCount; ++i, ++scaled, ++hidden) {
-            sum += isInside(featureValue(origin, *scaled, *hidden), *hidden) ? hidden->VoteInside
-                                                                             : hidden->VoteOutside;
-        }
+        for (YUInt32 i = 0; i < featureCount; ++i, ++scaled, ++hidden) sum += voteOf(*scaled, *hidden, origin);
         if (sum <= classifier.Thresholds[stage]) return {false, total};
         total += sum;
     }

@@ -1,6 +1,6 @@
 // Creating a classifier, binding its tables, its Normalizer and freeing it.
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // regions, the shrink of SetScaleRange, the binds that rebuild or keep the scales, and
 // the limits on windows and tables.
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <cmath>
@@ -206,6 +206,19 @@ TEST(DetectionScales, originsWhoseCellsWouldLeaveTheIntegralImageAreNotScanned)
     ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
     EXPECT_EQ(classifier->Scales[0].XEnd, 41 - 28);
     EXPECT_EQ(classifier->Scales[0].YEnd, 51 - 28);
+}
+
+// Cells are int32 offsets: an integral row of 100,000,000 cells puts row 22 beyond them.
+TEST(DetectionScales, cellsBeyondInt32OffsetsFailTheBuild)
+{
+    const HandCascade cascade = oneFeature();
+    Classifier classifier = classifierOf(cascade);
+    EXPECT_Y_ERROR(buildFor(classifier.get(), 100000000, 100, 0, 1, 2, 1), -1, L"Operation failed");
+    EXPECT_EQ(classifier->ScaleCount, 0);
+    ASSERT_EQ(buildFor(classifier.get(), 1000000, 100, 0, 1, 2, 1), 0);
+    EXPECT_EQ(classifier->ScaleCount, 1);
+    EXPECT_Y_ERROR(CascadeClassifierPrepareScale(classifier.get(), 1), -12, L"scaleIndex is out of range",
+                   L"scaleIndex");
 }
 
 TEST(DetectionScales, nullClassifierIsRefused)

@@ -3,7 +3,7 @@
 // features worked out by hand, the regrouping by kind and the refusals.
 #include "biometrics/extractors/face/detection/FeatureTransform.h"
 #include "biometrics/extractors/face/detection/WindowEvaluation.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 namespace {
@@ -41,13 +41,11 @@ Rows transformed(const Rows& pixels, WindowTransform transform)
 // The values of all features of a one-stage cascade on a 24 x 24 image.
 std::vector<YInt32> valuesOn(const HandCascade& cascade, const Rows& pixels)
 {
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(grayImage(pixels), 0, 0);
-    EXPECT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const BoundCascade bound(cascade, grayImage(pixels), 0, 1, 2, 1);
     std::vector<YInt32> values;
     for (YUInt32 f = 0; f < cascade.featureCount(); ++f) {
-        values.push_back(YInt32(y::face::featureValue(integral.at(0, 0), classifier->ScaledFeatures[0][f],
-                                                      classifier->HiddenFeatures[f])));
+        values.push_back(YInt32(y::face::featureValue(bound.integral.at(0, 0), bound.classifier->ScaledFeatures[0][f],
+                                                      cascade.hidden[f])));
     }
     return values;
 }

@@ -2,7 +2,7 @@
 // the kind's rectangles define, at scale 1 and at an integer scale; tables that cannot
 // be evaluated are refused.
 #include "biometrics/extractors/face/detection/WindowEvaluation.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <array>
@@ -115,12 +115,12 @@ TEST(ScaledFeatures, scale2OnADoubledImageGivesTheScale1Values)
 {
     std::mt19937 random(12);
     const HandCascade cascade = everyKindCascade(random, 10);
-    Classifier classifier = classifierOf(cascade);
     const Image image = grayImage(24, 24, [&](YUInt32, YUInt32) { return int(random() % 256); });
     const Rows pixels = rowsOf(image);
     const Image doubled = grayImage(48, 48, [&](YUInt32 x, YUInt32 y) { return pixels[y / 2][x / 2]; });
-    const Integral integral = integralOf(doubled, 0, 0);
-    ASSERT_EQ(bind(classifier.get(), integral, 2, 2, 2), 0);
+    const BoundCascade bound(cascade, doubled, 0, 2, 2, 2);
+    const CascadeClassifier* classifier = bound.classifier.get();
+    const Integral& integral = bound.integral;
     ASSERT_EQ(classifier->ScaleCount, 1);
     EXPECT_EQ(classifier->Scales[0].WindowWidth, 48);
     for (YUInt32 f = 0; f < cascade.featureCount(); ++f) {
@@ -143,11 +143,8 @@ TEST(ScaledFeatures, cellsAreRowMajorOffsetsFromTheWindowOrigin)
 {
     HandCascade cascade;
     cascade.addStage(0, {feature(20, 2, 3, {4, 5, 6}, 0, 0, 1, 0)});
-    Classifier classifier = classifierOf(cascade);
-    const Image image = uniformImage(30, 40, 9);
-    const Integral integral = integralOf(image, 0, 0); // 31 cells a row
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
-    const ScaledFeature& scaled = classifier->ScaledFeatures[0][0];
+    const BoundCascade bound(cascade, uniformImage(30, 40, 9), 0, 1, 2, 1); // 31 cells a row
+    const ScaledFeature& scaled = bound.classifier->ScaledFeatures[0][0];
     const int w = 31;
     // Enclosing rectangle (2, 3, 4, 11), then region B (2, 8, 4, 6).
     const YInt32 expected[8] = {3 * w + 2, 3 * w + 6, 14 * w + 2, 14 * w + 6, 8 * w + 2, 8 * w + 6, 14 * w + 2, 14 * w + 6};

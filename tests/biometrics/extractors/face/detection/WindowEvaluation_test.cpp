@@ -1,7 +1,7 @@
 // Evaluation of one window by a hand-made cascade on an image whose feature values are
 // known: stage thresholds, interval edges, the running score and the stages read.
 #include "biometrics/extractors/face/detection/WindowEvaluation.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 
 namespace {
 
@@ -22,10 +22,8 @@ std::pair<CalcFeature, HiddenFeature> halvesFeature(YInt32 low, YUInt32 range, Y
 
 y::face::WindowResult evaluate(const HandCascade& cascade, const Image& image)
 {
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(image, 0, 0);
-    EXPECT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
-    return y::face::evaluateWindow(*classifier, classifier->ScaledFeatures[0], integral.at(0, 0));
+    const BoundCascade bound(cascade, image, 0, 1, 2, 1);
+    return y::face::evaluateWindow(*bound.classifier, bound.classifier->ScaledFeatures[0], bound.integral.at(0, 0));
 }
 
 TEST(WindowEvaluation, aStageSumEqualToItsThresholdRejectsOneAbovePasses)

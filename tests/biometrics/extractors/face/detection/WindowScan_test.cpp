@@ -1,7 +1,7 @@
 // The generic scanner: window origins on the scale's grid within the region, the
 // accepted windows appended, the best running score kept, and the failures.
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
-#include "hand_cascades.h"
+#include "detection_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <optional>
@@ -34,12 +34,9 @@ std::vector<std::pair<YInt32, YInt32>> originsOf(const std::vector<FaceCandidate
 
 TEST(WindowScan, acceptedWindowsAreAppendedForEveryOriginOfTheGridWithinTheRegion)
 {
-    const HandCascade cascade = acceptingEverything(-60);
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(uniformImage(40, 30, 90), 10, 10); // 61 x 51 cells
-    // Scale 1.6: window 38, step 2; origins 0 <= x < 61 - 38 - 2, 0 <= y < 51 - 38 - 2.
-    ASSERT_EQ(bind(classifier.get(), integral, 1.6f, 2, 1.6f), 0);
-    const ScaleInfo& scale = classifier->Scales[0];
+    // 61 x 51 cells; scale 1.6: window 38, step 2; origins 0 <= x < 61 - 38 - 2, 0 <= y < 51 - 38 - 2.
+    const BoundCascade bound(acceptingEverything(-60), uniformImage(40, 30, 90), 10, 1.6f, 2, 1.6f);
+    const ScaleInfo& scale = bound.classifier->Scales[0];
     ASSERT_EQ(scale.Step, 2);
     ASSERT_EQ(scale.WindowWidth, 38);
     ASSERT_EQ(scale.XStart, 0);
@@ -58,8 +55,7 @@ TEST(WindowScan, acceptedWindowsAreAppendedForEveryOriginOfTheGridWithinTheRegio
     };
     for (const Case& c : cases) {
         CandidateList detected;
-        ASSERT_EQ(CascadeClassifierScan(classifier.get(), 0, c.region ? &*c.region : nullptr, &detected.list, nullptr),
-                  0);
+        ASSERT_EQ(bound.scan(c.region ? &*c.region : nullptr, &detected.list, nullptr), 0);
         std::vector<std::pair<YInt32, YInt32>> expected;
         for (YInt32 y : c.ys) {
             for (YInt32 x : c.xs) expected.push_back({x, y});
@@ -79,15 +75,12 @@ TEST(WindowScan, acceptedWindowsAreAppendedForEveryOriginOfTheGridWithinTheRegio
 
 TEST(WindowScan, regionsOutsideTheScaleOrOfNoWidthYieldNothing)
 {
-    const HandCascade cascade = acceptingEverything(0);
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(uniformImage(40, 30, 90), 10, 10);
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const BoundCascade bound(acceptingEverything(0), uniformImage(40, 30, 90), 10, 1, 2, 1);
     for (const ScanRegion& region : {ScanRegion{100, 0, 10, 10}, ScanRegion{0, -20, 10, 10}, ScanRegion{5, 5, 0, 10},
                                      ScanRegion{5, 5, 10, 0}}) {
         CandidateList detected;
         FaceCandidate best{};
-        EXPECT_EQ(CascadeClassifierScan(classifier.get(), 0, &region, &detected.list, &best), 0);
+        EXPECT_EQ(bound.scan(&region, &detected.list, &best), 0);
         EXPECT_EQ(detected.list.Count, 0);
         EXPECT_EQ(best.Score, 0u);
     }
@@ -104,13 +97,12 @@ TEST(WindowScan, theBestRecordKeepsTheHighestRunningScoreOfRejectedWindows)
         steps.push_back(feature(20, 0, 0, {24, 12, 12}, low, 1000, 1, 0));
     cascade.addStage(0, steps);
     cascade.addStage(UINT32_MAX, {anyValue()}); // rejects every window
-    Classifier classifier = classifierOf(cascade);
-    const Image image = grayImage(60, 50, [](YUInt32 x, YUInt32 y) { return x >= 20 && x < 44 && y >= 10 && y < 22 ? 255 : 0; });
-    const Integral integral = integralOf(image, 8, 8);
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const Image image =
+        grayImage(60, 50, [](YUInt32 x, YUInt32 y) { return x >= 20 && x < 44 && y >= 10 && y < 22 ? 255 : 0; });
+    const BoundCascade bound(cascade, image, 8, 1, 2, 1);
     CandidateList detected;
     FaceCandidate best{-1, -1, -1, -1, 5, 6, 7, 0};
-    ASSERT_EQ(CascadeClassifierScan(classifier.get(), 0, nullptr, &detected.list, &best), 0);
+    ASSERT_EQ(bound.scan(nullptr, &detected.list, &best), 0);
     EXPECT_EQ(detected.list.Count, 0);
     EXPECT_EQ(best.X, 20 + 8);
     EXPECT_EQ(best.Y, 10 + 8);
@@ -124,7 +116,7 @@ TEST(WindowScan, theBestRecordKeepsTheHighestRunningScoreOfRejectedWindows)
     // A better record from an earlier scan stays.
     best.Score = 12;
     best.X = -3;
-    ASSERT_EQ(CascadeClassifierScan(classifier.get(), 0, nullptr, &detected.list, &best), 0);
+    ASSERT_EQ(bound.scan(nullptr, &detected.list, &best), 0);
     EXPECT_EQ(best.X, -3);
 }
 
@@ -132,12 +124,10 @@ TEST(WindowScan, whenEveryWindowFailsTheFirstStageTheBestRecordKeepsScore0)
 {
     HandCascade cascade;
     cascade.addStage(1, {anyValue()});
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(uniformImage(40, 30, 90), 10, 10);
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const BoundCascade bound(cascade, uniformImage(40, 30, 90), 10, 1, 2, 1);
     CandidateList detected;
     FaceCandidate best{-1, -2, -3, -4, 5, 6, 7, 0};
-    ASSERT_EQ(CascadeClassifierScan(classifier.get(), 0, nullptr, &detected.list, &best), 0);
+    ASSERT_EQ(bound.scan(nullptr, &detected.list, &best), 0);
     EXPECT_EQ(detected.list.Count, 0);
     EXPECT_EQ(best.X, -1);
     EXPECT_EQ(best.Y, -2);
@@ -148,14 +138,11 @@ TEST(WindowScan, whenEveryWindowFailsTheFirstStageTheBestRecordKeepsScore0)
 
 TEST(WindowScan, amongEqualScoresTheFirstWindowScannedStaysBest)
 {
-    const HandCascade cascade = acceptingEverything(0);
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(uniformImage(40, 30, 90), 10, 10);
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const BoundCascade bound(acceptingEverything(0), uniformImage(40, 30, 90), 10, 1, 2, 1);
     const ScanRegion region{6, 4, 10, 10};
     CandidateList detected;
     FaceCandidate best{};
-    ASSERT_EQ(CascadeClassifierScan(classifier.get(), 0, &region, &detected.list, &best), 0);
+    ASSERT_EQ(bound.scan(&region, &detected.list, &best), 0);
     EXPECT_EQ(detected.list.Count, 100);
     EXPECT_EQ(best.X, 6);
     EXPECT_EQ(best.Y, 4);
@@ -164,21 +151,18 @@ TEST(WindowScan, amongEqualScoresTheFirstWindowScannedStaysBest)
 
 TEST(WindowScan, aFailedAppendEndsTheScanAndKeepsWhatWasAppended)
 {
-    const HandCascade cascade = acceptingEverything(0);
-    Classifier classifier = classifierOf(cascade);
-    const Integral integral = integralOf(uniformImage(40, 30, 90), 10, 10);
-    ASSERT_EQ(bind(classifier.get(), integral, 1, 2, 1), 0);
+    const BoundCascade bound(acceptingEverything(0), uniformImage(40, 30, 90), 10, 1, 2, 1);
 
     CandidateList fixed;
     fixed.list.GrowDelta = 0;
-    EXPECT_Y_ERROR(CascadeClassifierScan(classifier.get(), 0, nullptr, &fixed.list, nullptr), -7,
+    EXPECT_Y_ERROR(bound.scan(nullptr, &fixed.list, nullptr), -7,
                    L"YList is not growable");
     EXPECT_EQ(fixed.list.Count, 16);
 
     CandidateList broken;
     broken.list.Count = -1;
-    EXPECT_Y_ERROR(CascadeClassifierScan(classifier.get(), 0, nullptr, &broken.list, nullptr), -12,
-                   L"(*detected).Count is less than zero", L"(*detected).Count");
+    EXPECT_Y_ERROR(bound.scan(nullptr, &broken.list, nullptr), -12, L"(*detected).Count is less than zero",
+                   L"(*detected).Count");
     broken.list.Count = 0;
 }
 

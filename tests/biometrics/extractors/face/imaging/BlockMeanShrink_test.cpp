@@ -43,6 +43,13 @@ TEST(ShrinkByBlockMean, RefusesBadArgumentsAndLeavesNoResult)
     EXPECT_Y_ERROR(ShrinkByBlockMean(image.get(), 0, &result), -12, L"n is out of range", L"n");
     EXPECT_EQ(ShrinkByBlockMean(image.get(), 5, &result), -12); // nothing would be left
     EXPECT_EQ(result, nullptr);
+}
+
+TEST(ShrinkByBlockMean, FailedAllocationLeavesNoResult)
+{
+    Y_REQUIRE_ALLOCATION_COUNTING();
+    const ytest::Image image = ytest::uniformImage(4, 4, 3);
+    HYImage result = nullptr;
     ytest::failEachAllocation([&] { return ShrinkByBlockMean(image.get(), 2, &result); },
                               [&](YResult code) {
                                   EXPECT_EQ(code, -4);

@@ -29,13 +29,13 @@ TEST(BoxMeanFilter, MatchesTheClippedWindowDefinitionIntoADestinationAndInPlace)
 {
     for (const ytest::WindowCase& c : ytest::kWindowCases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.radius);
-        Grid grid = ytest::randomGrid(c.width, c.height, unsigned(c.width * 31 + c.radius));
-        const std::vector<YByte> expected = referenceBoxMean(grid, c.radius);
-        std::vector<YByte> out(grid.pixels.size());
-        ASSERT_EQ(BoxMeanFilter(c.width, c.height, grid.pixels.data(), out.data(), c.radius), 0);
-        EXPECT_EQ(out, expected);
-        ASSERT_EQ(BoxMeanFilter(c.width, c.height, grid.pixels.data(), nullptr, c.radius), 0);
-        EXPECT_EQ(grid.pixels, expected);
+        const Grid grid = ytest::randomGrid(c.width, c.height, unsigned(c.width * 31 + c.radius));
+        ytest::expectFilteredBothWays(
+            grid,
+            [&](BytePlane* out, YInt32 width, YInt32 height, YByte* pixels) {
+                return BoxMeanFilter(width, height, pixels, out != nullptr ? out->Pixels : nullptr, c.radius);
+            },
+            referenceBoxMean(grid, c.radius));
     }
 }
 

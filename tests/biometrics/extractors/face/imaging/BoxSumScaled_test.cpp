@@ -53,13 +53,21 @@ TEST(BoxSumScaled, MatchesTheDefinitionWithSignedCells)
     }
 }
 
-TEST(BoxSumScaled, FailsOnlyOnItsAllocationAndANegativeRadius)
+TEST(BoxSumScaled, FailsOnItsAllocation)
+{
+    Y_REQUIRE_ALLOCATION_COUNTING();
+    const std::vector<YInt32> cells(12, 5);
+    std::vector<YInt32> out(12);
+    const std::size_t failures = ytest::failEachAllocation(
+        [&] { return BoxSumScaled(cells.data(), 4, 3, out.data(), 2); }, [](YResult result) { EXPECT_EQ(result, -4); });
+    EXPECT_EQ(failures, 1u);
+    EXPECT_EQ(out, std::vector<YInt32>(12, 125));
+}
+
+TEST(BoxSumScaled, RefusesANegativeRadius)
 {
     const std::vector<YInt32> cells(12, 5);
     std::vector<YInt32> out(12);
-    ytest::failEachAllocation([&] { return BoxSumScaled(cells.data(), 4, 3, out.data(), 2); },
-                              [](YResult result) { EXPECT_EQ(result, -4); });
-    EXPECT_EQ(out, std::vector<YInt32>(12, 125));
     EXPECT_Y_ERROR(BoxSumScaled(cells.data(), 4, 3, out.data(), -1), -12, L"radius is less than zero", L"radius");
 }
 

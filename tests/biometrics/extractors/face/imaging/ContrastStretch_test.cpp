@@ -44,16 +44,12 @@ TEST(ContrastStretch, WorkedCases)
     };
     for (const StretchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        BytePlane destination;
-        ASSERT_EQ(BytePlaneAlloc(&destination, c.source.width, c.source.height), 0);
-        Grid source = c.source;
-        ASSERT_EQ(ContrastStretch(&destination, source.width, source.height, source.pixels.data(), c.percent), 0);
-        EXPECT_EQ(std::vector<YByte>(destination.Pixels, destination.Pixels + source.pixels.size()), c.expected);
-        EXPECT_EQ(source.pixels, c.source.pixels);
-        BytePlaneFree(&destination);
-
-        ASSERT_EQ(ContrastStretch(nullptr, source.width, source.height, source.pixels.data(), c.percent), 0);
-        EXPECT_EQ(source.pixels, c.expected);
+        ytest::expectFilteredBothWays(
+            c.source,
+            [&](BytePlane* out, YInt32 width, YInt32 height, YByte* pixels) {
+                return ContrastStretch(out, width, height, pixels, c.percent);
+            },
+            c.expected);
     }
 }
 

@@ -109,6 +109,7 @@ TEST(IntegralImage, RefusesBadArgumentsAndLeavesNoBlock)
 
 TEST(IntegralImage, FailedAllocationLeavesNoBlock)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const ytest::Image image = grayImage({{1, 2}, {3, 4}});
     YUInt32* block = nullptr;
     const std::size_t failures = ytest::failEachAllocation(

@@ -14,9 +14,8 @@ YInt32 differenceOf(const ytest::Image& image, YInt32 x, YInt32 y, YInt32 width,
 
 TEST(InterlaceDifference, WorkedCases)
 {
-    // Rows (columns) that change linearly: every line pair differs by 2.
-    const ytest::Image rowRamp = ytest::grayImage(40, 64, [](YUInt32, YUInt32 y) { return int(2 * y); });
-    const ytest::Image columnRamp = ytest::grayImage(64, 40, [](YUInt32 x, YUInt32) { return int(2 * x); });
+    const ytest::Image rowRamp = ytest::rowRamp(40, 64);
+    const ytest::Image columnRamp = ytest::columnRamp(64, 40);
     // A comb in columns 80 and on, with line pairs 100 apart: a region of columns 0..99
     // gives 20 x 100 / 100.
     const ytest::Image comb =
@@ -49,7 +48,7 @@ TEST(InterlaceDifference, WorkedCases)
 
 TEST(InterlaceDifference, LargeRegionsNearTheInt32RangeStayInside)
 {
-    const ytest::Image ramp = ytest::grayImage(40, 64, [](YUInt32, YUInt32 y) { return int(2 * y); });
+    const ytest::Image ramp = ytest::rowRamp(40, 64);
     EXPECT_EQ(differenceOf(ramp, 0x7fffff00, 0x7fffff00, 0x7fffffff, 0x7fffffff, false), 0);
     EXPECT_EQ(differenceOf(ramp, -0x7fffffff, -0x7fffffff, 0x7fffffff, 0x7fffffff, false), 2);
 }

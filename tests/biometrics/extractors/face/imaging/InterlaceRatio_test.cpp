@@ -35,8 +35,8 @@ TEST(InterlaceRatio, WorkedCases)
 {
     // Rows (columns) that change linearly: the fields differ by exactly what the gradient
     // across lines explains, so E = 0.
-    const ytest::Image rowRamp = ytest::grayImage(40, 64, [](YUInt32, YUInt32 y) { return int(2 * y); });
-    const ytest::Image columnRamp = ytest::grayImage(64, 40, [](YUInt32 x, YUInt32) { return int(2 * x); });
+    const ytest::Image rowRamp = ytest::rowRamp(40, 64);
+    const ytest::Image columnRamp = ytest::columnRamp(64, 40);
     const ytest::Image flat = ytest::uniformImage(40, 64, 90);
     const ytest::Image random = noise(48, 64, 4);
     struct Case {
@@ -87,6 +87,7 @@ TEST(InterlaceRatio, InterlacedFieldsGiveAHighRatio)
 
 TEST(InterlaceRatio, AllocationFailureGivesZeroAndLeavesTheErrorRecorded)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const ytest::Image random = noise(40, 40, 1);
     YSingle value = -1;
     const std::size_t failures = ytest::failEachAllocation(

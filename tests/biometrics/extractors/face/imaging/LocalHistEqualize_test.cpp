@@ -53,20 +53,20 @@ TEST(LocalHistEqualize, MatchesTheClippedWindowDefinitionIntoADestinationAndInPl
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.radius);
         // Few levels, so that equal pixels are common.
         Grid grid = ytest::randomGrid(c.width, c.height, unsigned(c.width + c.radius), 60, 70);
-        const std::vector<YByte> expected = referenceEqualize(grid, c.radius);
-        BytePlane destination;
-        ASSERT_EQ(BytePlaneAlloc(&destination, c.width, c.height), 0);
-        ASSERT_EQ(LocalHistEqualize(&destination, c.width, c.height, grid.pixels.data(), c.radius), 0);
-        EXPECT_EQ(std::vector<YByte>(destination.Pixels, destination.Pixels + grid.pixels.size()), expected);
-        BytePlaneFree(&destination);
-        EXPECT_EQ(equalized(grid, c.radius), expected);
+        ytest::expectFilteredBothWays(
+            grid,
+            [&](BytePlane* out, YInt32 width, YInt32 height, YByte* pixels) {
+                return LocalHistEqualize(out, width, height, pixels, c.radius);
+            },
+            referenceEqualize(grid, c.radius));
     }
     const Grid wide = ytest::randomGrid(40, 30, 5);
     EXPECT_EQ(equalized(wide, 3), referenceEqualize(wide, 3));
 }
 
-TEST(LocalHistEqualize, FailedAllocationLeavesTheSourceUnchangedAndBadArgumentsAreRefused)
+TEST(LocalHistEqualize, FailedAllocationLeavesTheSourceUnchanged)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const Grid original = ytest::randomGrid(5, 4, 8);
     Grid grid = original;
     ytest::failEachAllocation([&] { return LocalHistEqualize(nullptr, grid.width, grid.height, grid.pixels.data(), 1); },
@@ -74,6 +74,12 @@ TEST(LocalHistEqualize, FailedAllocationLeavesTheSourceUnchangedAndBadArgumentsA
                                   EXPECT_EQ(result, -4);
                                   EXPECT_EQ(grid.pixels, original.pixels);
                               });
+    EXPECT_EQ(grid.pixels, referenceEqualize(original, 1));
+}
+
+TEST(LocalHistEqualize, RefusesANegativeRadius)
+{
+    Grid grid = ytest::randomGrid(5, 4, 8);
     EXPECT_Y_ERROR(LocalHistEqualize(nullptr, 5, 4, grid.pixels.data(), -2), -12, L"radius is less than zero",
                    L"radius");
 }

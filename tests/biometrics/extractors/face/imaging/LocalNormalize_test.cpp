@@ -63,13 +63,12 @@ TEST(LocalNormalize, MatchesTheClippedWindowDefinitionIntoADestinationAndInPlace
     for (const ytest::WindowCase& c : ytest::kWindowCases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " r " << c.radius);
         Grid grid = ytest::randomGrid(c.width, c.height, unsigned(c.height * 17 + c.radius));
-        const std::vector<YByte> expected = referenceNormalize(grid, c.radius, 128, 128);
-        BytePlane destination;
-        ASSERT_EQ(BytePlaneAlloc(&destination, c.width, c.height), 0);
-        ASSERT_EQ(LocalNormalize(&destination, c.width, c.height, grid.pixels.data(), c.radius, 128, 128), 0);
-        EXPECT_EQ(std::vector<YByte>(destination.Pixels, destination.Pixels + grid.pixels.size()), expected);
-        BytePlaneFree(&destination);
-        EXPECT_EQ(normalized(grid, c.radius), expected);
+        ytest::expectFilteredBothWays(
+            grid,
+            [&](BytePlane* out, YInt32 width, YInt32 height, YByte* pixels) {
+                return LocalNormalize(out, width, height, pixels, c.radius, 128, 128);
+            },
+            referenceNormalize(grid, c.radius, 128, 128));
     }
 }
 
@@ -81,6 +80,7 @@ TEST(LocalNormalize, WideWindowsOfAWhiteImageKeepTheTargetMean)
 
 TEST(LocalNormalize, FailedAllocationLeavesTheSourceUnchanged)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const Grid original = ytest::randomGrid(6, 5, 3);
     Grid grid = original;
     const std::size_t failures = ytest::failEachAllocation(

@@ -88,7 +88,7 @@ TEST(ResampleByIntegerFactor, RefusesSizesThatAreNotPositiveAndFinite)
     }
 }
 
-TEST(ResampleByIntegerFactor, RefusesNullArgumentsAndFreesWhatItBuilt)
+TEST(ResampleByIntegerFactor, RefusesNullArguments)
 {
     const ytest::Image source = ytest::uniformImage(8, 8, 1);
     HYImage result = nullptr;
@@ -98,12 +98,23 @@ TEST(ResampleByIntegerFactor, RefusesNullArgumentsAndFreesWhatItBuilt)
                    L"ppResult");
     EXPECT_Y_ERROR(ResampleByIntegerFactor(source.get(), 30, 73, &result, nullptr), -11, L"pFactor is NULL",
                    L"pFactor");
+}
+
+TEST(ResampleByIntegerFactor, FailedAllocationLeavesNoResult)
+{
+    Y_REQUIRE_ALLOCATION_COUNTING();
+    const ytest::Image source = ytest::uniformImage(8, 8, 1);
+    HYImage result = nullptr;
+    YDouble factor = 0;
     for (double current : {30.0, 100.0, 150.0}) {
-        ytest::failEachAllocation([&] { return ResampleByIntegerFactor(source.get(), current, 73, &result, &factor); },
-                                  [&](YResult code) {
-                                      EXPECT_EQ(code, -4);
-                                      EXPECT_EQ(result, nullptr);
-                                  });
+        SCOPED_TRACE(current);
+        const std::size_t failures = ytest::failEachAllocation(
+            [&] { return ResampleByIntegerFactor(source.get(), current, 73, &result, &factor); },
+            [&](YResult code) {
+                EXPECT_EQ(code, -4);
+                EXPECT_EQ(result, nullptr);
+            });
+        EXPECT_GE(failures, 1u);
         YObjectFree(result);
     }
 }

@@ -29,21 +29,18 @@ TEST(SelfQuotientEqualize, WorkedCasesIntoADestinationAndInPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Grid source = c.source;
-        BytePlane destination;
-        ASSERT_EQ(BytePlaneAlloc(&destination, source.width, source.height), 0);
-        ASSERT_EQ(SelfQuotientEqualize(&destination, source.width, source.height, source.pixels.data(), c.radius), 0);
-        EXPECT_EQ(std::vector<YByte>(destination.Pixels, destination.Pixels + source.pixels.size()), c.expected);
-        EXPECT_EQ(source.pixels, c.source.pixels);
-        BytePlaneFree(&destination);
-
-        ASSERT_EQ(SelfQuotientEqualize(nullptr, source.width, source.height, source.pixels.data(), c.radius), 0);
-        EXPECT_EQ(source.pixels, c.expected);
+        ytest::expectFilteredBothWays(
+            c.source,
+            [&](BytePlane* out, YInt32 width, YInt32 height, YByte* pixels) {
+                return SelfQuotientEqualize(out, width, height, pixels, c.radius);
+            },
+            c.expected);
     }
 }
 
-TEST(SelfQuotientEqualize, FailedAllocationLeavesTheSourceUnchangedAndBadArgumentsAreRefused)
+TEST(SelfQuotientEqualize, FailedAllocationLeavesTheSourceUnchanged)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const Grid original = ytest::randomGrid(7, 6, 2);
     Grid grid = original;
     const std::size_t failures = ytest::failEachAllocation(
@@ -52,7 +49,12 @@ TEST(SelfQuotientEqualize, FailedAllocationLeavesTheSourceUnchangedAndBadArgumen
             EXPECT_EQ(result, -4);
             EXPECT_EQ(grid.pixels, original.pixels);
         });
-    EXPECT_GE(failures, 3u);
+    EXPECT_EQ(failures, 3u); // the box means, the quotients and the window sums
+}
+
+TEST(SelfQuotientEqualize, RefusesANegativeRadius)
+{
+    Grid grid = ytest::randomGrid(7, 6, 2);
     EXPECT_Y_ERROR(SelfQuotientEqualize(nullptr, 7, 6, grid.pixels.data(), -1), -12, L"radius is less than zero",
                    L"radius");
 }

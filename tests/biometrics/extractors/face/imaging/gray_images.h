@@ -40,6 +40,17 @@ inline Image uniformImage(YUInt32 width, YUInt32 height, YByte level)
     return image;
 }
 
+// Progressive images whose lines change linearly: row y holds 2y (rowRamp) or column x
+// holds 2x (columnRamp), so every line pair differs by 2.
+inline Image rowRamp(YUInt32 width, YUInt32 height)
+{
+    return grayImage(width, height, [](YUInt32, YUInt32 y) { return int(2 * y); });
+}
+inline Image columnRamp(YUInt32 width, YUInt32 height)
+{
+    return grayImage(width, height, [](YUInt32 x, YUInt32) { return int(2 * x); });
+}
+
 // The image's pixels, row by row.
 inline Rows rowsOf(const Image& image)
 {

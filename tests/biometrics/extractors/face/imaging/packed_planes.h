@@ -2,7 +2,10 @@
 // fillings, and the clipped window of a pixel computed straight from its definition.
 #pragma once
 
+#include "biometrics/extractors/face/imaging/Planes.h"
 #include "core/YTypes.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,6 +59,24 @@ std::vector<YByte> mapPixels(const Grid& grid, Rule rule)
         for (YInt32 x = 0; x < grid.width; ++x) out.push_back(YByte(rule(grid, x, y)));
     }
     return out;
+}
+
+// Runs filter(BytePlane* pDestination, width, height, pixels) into a destination plane,
+// which must leave the source as it was, and then in place; both must give expected.
+template <typename Filter>
+void expectFilteredBothWays(const Grid& source, Filter filter, const std::vector<YByte>& expected)
+{
+    Grid grid = source;
+    BytePlane destination;
+    ASSERT_EQ(BytePlaneAlloc(&destination, grid.width, grid.height), 0);
+    EXPECT_EQ(filter(&destination, grid.width, grid.height, grid.pixels.data()), 0);
+    EXPECT_EQ(std::vector<YByte>(destination.Pixels, destination.Pixels + grid.pixels.size()), expected)
+        << "into a destination";
+    EXPECT_EQ(grid.pixels, source.pixels) << "source after filtering into a destination";
+    BytePlaneFree(&destination);
+
+    EXPECT_EQ(filter(nullptr, grid.width, grid.height, grid.pixels.data()), 0);
+    EXPECT_EQ(grid.pixels, expected) << "in place";
 }
 
 // Shapes and radii that reach every border case of a sliding window: a radius of 0, one
