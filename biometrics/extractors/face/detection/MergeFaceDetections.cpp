@@ -50,7 +50,7 @@ private:
 using Similarity = YBool (*)(const FaceCandidate&, const FaceCandidate&);
 
 // Joins every similar pair. Similar detections lie within the corner reach of the
-// widest one along X, so only pairs that close in X order are compared: the groups
+// widest one along X, so only pairs that close along X are compared: the groups
 // are the same, and detections spread over a frame cost far less than all pairs.
 YResult groupSimilar(const FaceCandidate* candidates, YInt32 count, Similarity similar, CandidateGroups& groups)
 {
