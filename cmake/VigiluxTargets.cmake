@@ -116,7 +116,14 @@ function(vigilux_camera_module name)
   target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs -Wl,--version-script=${version_script})
+  # -z defs: a module must resolve everything against its own copies and the system's
+  # shared libraries. clang leaves the sanitizer runtimes to the executable, so in
+  # clang's sanitizer builds a module's sanitizer symbols are resolved at load time.
+  set(no_undefined -Wl,-z,defs)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (VIGILUX_SANITIZE OR VIGILUX_FUZZ OR VIGILUX_TSAN))
+    set(no_undefined)
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL ${no_undefined} -Wl,--version-script=${version_script})
   # The camera manager refuses a module that a user other than its owner could write.
   add_custom_command(TARGET ${name} POST_BUILD
                      COMMAND chmod go-w $<TARGET_FILE:${name}> $<TARGET_FILE_DIR:${name}>)

@@ -1,6 +1,7 @@
 // The scale series of a classifier: how many scales fit the bound integral image, each
 // scale's window size, step and scan region, and the binds that build them.
 #include "biometrics/extractors/face/detection/CascadeClassifierInternal.h"
+#include "biometrics/extractors/face/detection/DetectFacesCore.h"
 
 #include "core/YCheck.h"
 #include "core/YMemory.h"
@@ -176,7 +177,7 @@ YResult CascadeClassifierSetScaleRange(CascadeClassifier* pClassifier, YSingle m
     Y_CHECK_NOT_NULL(pClassifier);
     // The detection run shrinks the image by this factor when even the smallest face
     // searched is large; the scales then apply to the shrunk image.
-    const double shrink = std::trunc(static_cast<double>(minScale) + static_cast<double>(scaleTolerance)) - 2;
+    const YUInt32 shrink = DetectionShrinkFactor(minScale);
     if (shrink > 1) {
         minScale /= static_cast<YSingle>(shrink);
         maxScale /= static_cast<YSingle>(shrink);
