@@ -1,0 +1,32 @@
+// The distance and direction between two minutiae, from one constant table shared by
+// the neighbour search of finger records and by the finger matchers, so that both see
+// the same geometry without square roots or arc tangents at run time.
+//
+// Entry dy * 256 + dx (0 <= dx, dy <= 255) holds, in its high byte, the distance
+// sqrt(dx^2 + dy^2) rounded to the nearest integer and capped at 255 ("too far"), and
+// in its low byte the direction atan2(dy, dx) in 256ths of a full turn, rounded, 0
+// along +x and 64 along +y; (0, 0) has distance 0 and direction 64.
+#pragma once
+
+#include "core/YTypes.h"
+
+namespace y::templates {
+
+constexpr int distanceTableSide = 256;
+// A distance of 255 means too far; so does a difference of 255 or more in x or y.
+constexpr YInt32 tooFarDistance = 255;
+
+// The 65536 entries, built on first use (thread-safe) and constant afterwards.
+const YUInt16* distanceDirectionTable();
+
+// The geometry of the step from one point to another.
+struct PointStep {
+    YInt32 distance;  // 0-254, or tooFarDistance
+    YInt32 direction; // 0-255, 256ths of a turn; meaningless when too far
+};
+
+// The step by (dx, dy): the table's distance, and its direction placed in the quadrant
+// of (dx, dy). Differences of 255 or more either way are too far.
+PointStep stepBetween(YInt32 dx, YInt32 dy);
+
+} // namespace y::templates
