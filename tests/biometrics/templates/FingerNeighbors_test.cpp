@@ -225,6 +225,18 @@ TEST(FingerNeighbors, OctantsMergeIntoQuadrants)
     }
 }
 
+TEST(FingerNeighbors, OctantMergeTakesTheSmallerIndexOnEqualDistances)
+{
+    // Both 10 units from the centre, in the first quadrant: 2 in octant 0, 1 in octant 1.
+    const std::vector<YFingerMinutia> minutiae{at(100, 100), at(106, 108), at(110, 100)};
+    for (bool reusable : {false, true}) {
+        FingerRecordHolder record = recordOf(minutiae, yfrctEightNeighbors, reusable ? ytfReusable : 0);
+        EXPECT_EQ(indexesOf(ytest::neighborsOf(mainOf(record), 0)), (std::vector<YInt32>{2, 1, -1, -1, -1, -1, -1, -1}));
+        ASSERT_EQ(YFingerRecordSetRidgeCountsType(record.get(), yfrctFourNeighbors), 0);
+        EXPECT_EQ(indexesOf(ytest::neighborsOf(mainOf(record), 0)), (std::vector<YInt32>{1, -1, -1, -1})) << reusable;
+    }
+}
+
 // Type-6 lists may name any minutia; type 1 finds its neighbours afresh and keeps the
 // ridge count of each neighbour that the minutia's list named before.
 TEST(FingerNeighbors, EightIndexedToFourSearchesAfreshKeepingRidgeCounts)
