@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 namespace y::templates {
@@ -11,7 +10,7 @@ namespace {
 
 constexpr int tableEntries = distanceTableSide * distanceTableSide;
 constexpr YInt32 quarterTurn = 64;
-constexpr YInt32 halfTurn = 128;
+constexpr double halfTurn = 128;
 
 YUInt16 entryFor(int dx, int dy)
 {
@@ -39,22 +38,6 @@ const YUInt16* distanceDirectionTable()
     // with every compiler that builds this library.
     static const std::array<YUInt16, tableEntries> table = buildTable();
     return table.data();
-}
-
-PointStep stepBetween(YInt32 dx, YInt32 dy)
-{
-    const YInt32 adx = std::abs(dx);
-    const YInt32 ady = std::abs(dy);
-    if (adx >= tooFarDistance || ady >= tooFarDistance) return {tooFarDistance, 0};
-    const YUInt16 entry = distanceDirectionTable()[ady * distanceTableSide + adx];
-    const YInt32 a = entry & 0xFF;
-    YInt32 direction = 0;
-    if (dx > 0) {
-        direction = dy >= 0 ? a : -a;
-    } else {
-        direction = dy > 0 ? halfTurn - a : halfTurn + a;
-    }
-    return {entry >> 8, direction & 0xFF};
 }
 
 } // namespace y::templates

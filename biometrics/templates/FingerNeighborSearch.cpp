@@ -87,11 +87,12 @@ void searchNeighbors(YFingerRecord& record, YFingerSubRecord& subRecord, YInt32 
     const YInt32 count = subRecord.MinutiaeNeighbors.Count;
     for (YInt32 i = 0; i < count; ++i) lists[i].count = sectors.count;
     if (sectors.count > 0) {
+        const YUInt16* table = distanceDirectionTable();
         for (YInt32 i = 0; i < count; ++i) {
             const YFingerMinutia& first = minutiae[i];
             for (YInt32 j = i + 1; j < count; ++j) {
                 const YFingerMinutia& second = minutiae[j];
-                const PointStep step = stepBetween(second.x - first.x, second.y - first.y);
+                const PointStep step = stepIn(table, second.x - first.x, second.y - first.y);
                 if (step.distance == tooFarDistance) continue;
                 const YInt32 sectorOfSecond = ((step.direction - first.angle) & 0xFF) >> sectors.shift;
                 const YInt32 sectorOfFirst = ((step.direction + halfTurn - second.angle) & 0xFF) >> sectors.shift;
