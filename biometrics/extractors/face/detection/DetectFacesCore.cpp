@@ -87,6 +87,16 @@ public:
         earlyStop_.enabled = earlyStop != 0;
     }
 
+    // The integral image dies with the run: the detectors keep their scales for the next
+    // frame of the same size but no reference to freed cells, so that a scan without a
+    // new bind fails instead of reading them.
+    ~DetectionRun()
+    {
+        for (YInt32 c = 0; c < block_.ClassifierCount; ++c) block_.Classifiers[c]->Integral = nullptr;
+    }
+    DetectionRun(const DetectionRun&) = delete;
+    DetectionRun& operator=(const DetectionRun&) = delete;
+
     YResult run(const y::face::WorkingImage& working, const WorkingIntegral& integral)
     {
         mapping_ = {integral.marginX, integral.marginY, static_cast<YInt32>(working.shrinkFactor)};
@@ -135,7 +145,7 @@ private:
             const BestWindow& best = bests_[static_cast<size_t>(c)];
             if (best.found && (chosen == nullptr || best.face.Score > chosen->Score)) chosen = &best.face;
         }
-        return chosen != nullptr ? Y_LIST_ADD(faces_, FaceCandidate, chosen) : Y_OK;
+        return chosen != nullptr ? YListAdd(&faces_, sizeof(FaceCandidate), chosen, L"(*pFaces).Count") : Y_OK;
     }
 
     // The faces of all detectors merged once more; the merged faces replace them.

@@ -11,6 +11,14 @@
 inline constexpr YInt32 mergeWindowsMode = 0; // one detector's windows: rolls ignored, every member weighs 1
 inline constexpr YInt32 mergeFacesMode = 1;   // all detectors' faces: rolls compared, confident faces weigh more
 
+namespace y::face {
+
+// How far apart along X or Y the corners of similar detections may lie when the larger
+// of their widths is this: trunc(0.33 x width + 0.5).
+YInt64 similarCornerReach(YInt32 largerWidth);
+
+} // namespace y::face
+
 // Similar: widths within a ratio of 0.67 (the double just below it) and both corners'
 // distances along X and Y at most trunc(0.33 x the larger width + 0.5). Heights are not
 // compared (detections are square); widths that are not positive are never similar.

@@ -29,7 +29,7 @@ bool widthsSimilar(YInt32 widthA, YInt32 widthB)
 
 bool cornersClose(const FaceCandidate& a, const FaceCandidate& b)
 {
-    const auto reach = static_cast<YInt64>(std::trunc(cornerDistanceShare * std::max(a.Width, b.Width) + 0.5));
+    const YInt64 reach = y::face::similarCornerReach(std::max(a.Width, b.Width));
     return std::llabs(YInt64{a.X} - b.X) <= reach && std::llabs(YInt64{a.Y} - b.Y) <= reach;
 }
 
@@ -53,6 +53,11 @@ double shareOf(YInt64 part, const FaceCandidate& face)
 }
 
 } // namespace
+
+YInt64 y::face::similarCornerReach(YInt32 largerWidth)
+{
+    return static_cast<YInt64>(std::trunc(cornerDistanceShare * largerWidth + 0.5));
+}
 
 YBool FacesSimilar(const FaceCandidate& a, const FaceCandidate& b)
 {

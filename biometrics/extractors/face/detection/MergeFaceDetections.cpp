@@ -2,8 +2,8 @@
 //
 // The groups are the connected components of the similarity relation, found with a
 // union-find whose every set is rooted at its smallest candidate: the groups then come
-// out in the order of their first candidate, and memory stays linear in the number of
-// candidates.
+// out in the order of their first candidate, whatever order the pairs are joined in,
+// and memory stays linear in the number of candidates.
 #include "biometrics/extractors/face/detection/FaceMerging.h"
 
 #include "biometrics/extractors/face/imaging/Rounding.h"
@@ -49,12 +49,26 @@ private:
 
 using Similarity = YBool (*)(const FaceCandidate&, const FaceCandidate&);
 
+// Joins every similar pair. Similar detections lie within the corner reach of the
+// widest one along X, so only pairs that close along X are compared: the groups
+// are the same, and detections spread over a frame cost far less than all pairs.
 YResult groupSimilar(const FaceCandidate* candidates, YInt32 count, Similarity similar, CandidateGroups& groups)
 {
     Y_RETURN_IF_FAILED(groups.allocate(count));
+    ScratchArray<YInt32> byX;
+    Y_RETURN_IF_FAILED(byX.allocate(static_cast<uint64_t>(count)));
+    YInt32 widest = 0;
     for (YInt32 i = 0; i < count; ++i) {
-        for (YInt32 j = i + 1; j < count; ++j) {
-            if (groups.rootOf(i) != groups.rootOf(j) && similar(candidates[i], candidates[j])) groups.join(i, j);
+        byX[i] = i;
+        widest = std::max(widest, candidates[i].Width);
+    }
+    std::sort(byX.get(), byX.get() + count, [&](YInt32 a, YInt32 b) { return candidates[a].X < candidates[b].X; });
+    const YInt64 reach = y::face::similarCornerReach(widest);
+    for (YInt32 a = 0; a < count; ++a) {
+        const FaceCandidate& first = candidates[byX[a]];
+        for (YInt32 b = a + 1; b < count && YInt64{candidates[byX[b]].X} - first.X <= reach; ++b) {
+            if (groups.rootOf(byX[a]) != groups.rootOf(byX[b]) && similar(first, candidates[byX[b]]))
+                groups.join(byX[a], byX[b]);
         }
     }
     return Y_OK;

@@ -228,7 +228,7 @@ TEST(DetectFacesCore, withoutAnAcceptedWindowTheBestWindowOfAllDetectorsIsTheFac
     }
 }
 
-TEST(DetectFacesCore, leavesTheCallersImageAsItWasAndRunsAgainAlike)
+TEST(DetectFacesCore, leavesTheCallersImageAsItWasNoIntegralBehindAndRunsAgainAlike)
 {
     const HandCascade upright = acceptingCascade(0);
     const HandCascade turned = acceptingCascade(180);
@@ -241,6 +241,13 @@ TEST(DetectFacesCore, leavesTheCallersImageAsItWasAndRunsAgainAlike)
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(rowsOf(image), before);
     EXPECT_EQ(fieldsOf(detect(image, detectors.block)), fieldsOf(first));
+
+    // The detectors keep no reference to the run's integral image.
+    for (CascadeClassifier* detector : detectors.classifiers) {
+        EXPECT_EQ(detector->Integral, nullptr);
+        CandidateList windows;
+        EXPECT_EQ(CascadeClassifierScan(detector, 0, nullptr, &windows.list, nullptr), -1);
+    }
 }
 
 TEST(DetectFacesCore, aRunThatRunsOutOfMemoryFreesWhatItMadeAndFailsWithMinus4)

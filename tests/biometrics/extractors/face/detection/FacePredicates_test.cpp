@@ -6,14 +6,24 @@ namespace {
 
 using namespace ytest;
 
+// A pair of candidates and whether a predicate holds for it, either way round.
+struct PairCase {
+    const char* what;
+    FaceCandidate a, b;
+    bool holds;
+};
+
+void expectEitherWay(YBool (*predicate)(const FaceCandidate&, const FaceCandidate&), const std::vector<PairCase>& cases)
+{
+    for (const PairCase& c : cases) {
+        EXPECT_EQ(predicate(c.a, c.b) != 0, c.holds) << c.what;
+        EXPECT_EQ(predicate(c.b, c.a) != 0, c.holds) << c.what;
+    }
+}
+
 TEST(FacePredicates, similarDetectionsHaveCloseWidthsAndCorners)
 {
-    struct Case {
-        const char* what;
-        FaceCandidate a, b;
-        bool similar;
-    };
-    const Case cases[] = {
+    expectEitherWay(FacesSimilar, {
         // Width 40: corners may lie trunc(0.33 x 40 + 0.5) = 13 apart along each axis.
         {"5 apart", candidate(100, 100, 40), candidate(105, 105, 40), true},
         {"13 apart", candidate(100, 100, 40), candidate(87, 113, 40), true},
@@ -29,11 +39,7 @@ TEST(FacePredicates, similarDetectionsHaveCloseWidthsAndCorners)
         {"heights are not compared", candidate(0, 0, 40, 0, 0, 10), candidate(0, 0, 40, 0, 0, 90), true},
         {"width 0", candidate(0, 0, 0), candidate(0, 0, 0), false},
         {"corners far beyond int32 differences", candidate(INT32_MIN, 0, 40), candidate(INT32_MAX, 0, 40), false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FacesSimilar(c.a, c.b), c.similar) << c.what;
-        EXPECT_EQ(FacesSimilar(c.b, c.a), c.similar) << c.what;
-    }
+    });
 }
 
 TEST(FacePredicates, similarFacesHaveRollsWithin45DegreesAroundTheCircle)
@@ -78,12 +84,7 @@ TEST(FacePredicates, intersectionAreasAreTakenIn64Bits)
 
 TEST(FacePredicates, facesOverlapWhenTheySharePercent45OfEitherArea)
 {
-    struct Case {
-        const char* what;
-        FaceCandidate a, b;
-        bool overlap;
-    };
-    const Case cases[] = {
+    expectEitherWay(FacesOverlap, {
         // 20 x 20: 180 shared pixels are 45 percent, 170 are not.
         {"45 percent", candidate(0, 0, 20), candidate(2, 10, 20), true},
         {"42.5 percent", candidate(0, 0, 20), candidate(3, 10, 20), false},
@@ -92,11 +93,7 @@ TEST(FacePredicates, facesOverlapWhenTheySharePercent45OfEitherArea)
         {"areas beyond int32", candidate(0, 0, 60000), candidate(10000, 0, 60000), true},
         {"apart", candidate(0, 0, 20), candidate(40, 0, 20), false},
         {"no area", candidate(0, 0, 0), candidate(0, 0, 0), false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FacesOverlap(c.a, c.b) != 0, c.overlap) << c.what;
-        EXPECT_EQ(FacesOverlap(c.b, c.a) != 0, c.overlap) << c.what;
-    }
+    });
 }
 
 } // namespace

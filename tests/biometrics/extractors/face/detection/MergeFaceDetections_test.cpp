@@ -22,14 +22,21 @@ std::vector<FaceCandidate> merged(const std::vector<FaceCandidate>& source, YInt
     return out.items();
 }
 
+// Candidates and what a merge of them appends.
+struct MergeCase {
+    const char* what;
+    std::vector<FaceCandidate> source;
+    std::vector<FaceCandidate> merged;
+};
+
+void expectMerged(YInt32 mode, const std::vector<MergeCase>& cases)
+{
+    for (const MergeCase& c : cases) EXPECT_EQ(fieldsOf(merged(c.source, mode)), fieldsOf(c.merged)) << c.what;
+}
+
 TEST(MergeFaceDetections, windowsOfOneDetectorAreJoinedIntoTheirMean)
 {
-    struct Case {
-        const char* what;
-        std::vector<FaceCandidate> windows;
-        std::vector<FaceCandidate> faces;
-    };
-    const Case cases[] = {
+    expectMerged(mergeWindowsMode, {
         {"5 apart at width 40", {candidate(100, 100, 40, 30, 7), candidate(105, 105, 40, 30, 9)},
          {candidate(102, 102, 40, 30, 9)}},
         {"14 apart at width 40", {candidate(100, 100, 40, 30, 7), candidate(114, 100, 40, 30, 9)},
@@ -41,8 +48,7 @@ TEST(MergeFaceDetections, windowsOfOneDetectorAreJoinedIntoTheirMean)
          {candidate(502, 0, 42, 0, 3), candidate(1, 0, 40, 0, 4)}},
         {"means truncate toward 0", {candidate(-1, -3, 40), candidate(-2, -4, 41)}, {candidate(-1, -3, 40)}},
         {"nothing", {}, {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(fieldsOf(merged(c.windows, mergeWindowsMode)), fieldsOf(c.faces)) << c.what;
+    });
 }
 
 TEST(MergeFaceDetections, aGroupOfOneIsAppendedUnchangedAndLargerGroupsClearTheirFirstAngles)
@@ -60,12 +66,7 @@ TEST(MergeFaceDetections, aGroupOfOneIsAppendedUnchangedAndLargerGroupsClearThei
 
 TEST(MergeFaceDetections, theFinalMergeJoinsRollsWithin45DegreesAndRemovesOverlapsOfOthers)
 {
-    struct Case {
-        const char* what;
-        std::vector<FaceCandidate> faces;
-        std::vector<FaceCandidate> result;
-    };
-    const Case cases[] = {
+    expectMerged(mergeFacesMode, {
         // Equal weights: the rectangle's mean and the rolls' circular mean.
         {"0 and 30 degrees", {candidate(100, 100, 40, 0, 46080), candidate(104, 104, 40, 30, 40000)},
          {candidate(102, 102, 40, 15, 46080)}},
@@ -76,8 +77,7 @@ TEST(MergeFaceDetections, theFinalMergeJoinsRollsWithin45DegreesAndRemovesOverla
         {"0 and 60 degrees overlapping with equal scores",
          {candidate(100, 100, 40, 0, 50000), candidate(104, 104, 40, 60, 50000)},
          {candidate(100, 100, 40, 0, 50000), candidate(104, 104, 40, 60, 50000)}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(fieldsOf(merged(c.faces, mergeFacesMode)), fieldsOf(c.result)) << c.what;
+    });
 
     // 170 and -170 degrees are 20 apart: their mean roll is a half turn, not 0.
     const std::vector<FaceCandidate> turned =
