@@ -35,7 +35,11 @@ bool mediaFetched() { return std::filesystem::is_directory(mediaDirectory()); }
 
 std::vector<MarkedStill> markedStills()
 {
-    const std::string path = std::string(VIGILUX_SOURCE_DIR) + "/tests/media/face_truth.tsv";
+    return markedStillsFrom(std::string(VIGILUX_SOURCE_DIR) + "/tests/media/face_truth.tsv");
+}
+
+std::vector<MarkedStill> markedStillsFrom(const std::string& path)
+{
     std::ifstream file(path);
     if (!file) throw std::runtime_error("cannot read " + path);
     std::vector<MarkedStill> stills;

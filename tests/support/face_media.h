@@ -34,9 +34,12 @@ std::string mediaDirectory();
 // Whether the media folder exists (scripts/fetch-media.sh has run).
 bool mediaFetched();
 
-// The stills of the truth table in its order, one entry per image. Throws
+// The stills of tests/media/face_truth.tsv in its order, one entry per image. Throws
 // std::runtime_error on a line it cannot read.
 std::vector<MarkedStill> markedStills();
+
+// The same from a truth table elsewhere.
+std::vector<MarkedStill> markedStillsFrom(const std::string& truthPath);
 
 // The still of the truth table with this image name; throws when there is none.
 MarkedStill markedStill(const std::string& image);

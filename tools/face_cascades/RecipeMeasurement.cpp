@@ -1,43 +1,19 @@
 // OpenCV's detections of the marked faces, measured.
 #include "RecipeMeasurement.h"
 
+#include "support/face_media.h"
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 namespace facecascades {
 
 namespace {
-
-struct MarkedFace {
-    std::string image;
-    cv::Point2d first, second;
-};
-
-std::vector<MarkedFace> markedFaces(const std::string& truthPath)
-{
-    std::ifstream file(truthPath);
-    if (!file) throw std::runtime_error("cannot read " + truthPath);
-    std::vector<MarkedFace> faces;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        MarkedFace face;
-        std::string status;
-        fields >> face.image >> status;
-        if (status != "face") continue;
-        fields >> face.first.x >> face.first.y >> face.second.x >> face.second.y;
-        faces.push_back(face);
-    }
-    return faces;
-}
 
 double mean(const std::vector<double>& values)
 {
@@ -65,6 +41,33 @@ double innerDeviation(const cv::Mat& gray, const cv::Rect& window)
     return deviation[0];
 }
 
+// What each found face adds to the measurement.
+struct Samples {
+    std::vector<double> deviations, midX, midY, distances;
+};
+
+// The detection whose centre lies nearest the eyes' midpoint among those that hold both
+// eyes, measured in its own 24 x 24 units; false when OpenCV did not find the face.
+bool measureFace(const std::vector<cv::Rect>& windows, const cv::Mat& gray, const ytest::MarkedEyes& eyes,
+                 Samples& samples)
+{
+    const cv::Point2d first(eyes.firstX, eyes.firstY), second(eyes.secondX, eyes.secondY);
+    const cv::Point2d mid = (first + second) / 2;
+    auto offCentre = [&](const cv::Rect& w) { return cv::norm(cv::Point2d(w.x + w.width / 2.0, w.y + w.height / 2.0) - mid); };
+    const cv::Rect* best = nullptr;
+    for (const cv::Rect& w : windows) {
+        if (!w.contains(first) || !w.contains(second)) continue;
+        if (best == nullptr || offCentre(w) < offCentre(*best)) best = &w;
+    }
+    if (best == nullptr) return false;
+    const double unit = best->width / 24.0;
+    samples.deviations.push_back(innerDeviation(gray, *best));
+    samples.midX.push_back((mid.x - best->x) / unit);
+    samples.midY.push_back((mid.y - best->y) / unit);
+    samples.distances.push_back(cv::norm(second - first) / unit);
+    return true;
+}
+
 } // namespace
 
 RecipeMeasurement measureRecipe(const std::string& cascadePath, const std::string& mediaDir,
@@ -73,34 +76,22 @@ RecipeMeasurement measureRecipe(const std::string& cascadePath, const std::strin
     cv::CascadeClassifier detector(cascadePath);
     if (detector.empty()) throw std::runtime_error("cannot read " + cascadePath);
     RecipeMeasurement measurement;
-    std::vector<double> deviations, midX, midY, distances;
-    for (const MarkedFace& face : markedFaces(truthPath)) {
-        ++measurement.marked;
-        const cv::Mat gray = cv::imread(mediaDir + "/" + face.image, cv::IMREAD_GRAYSCALE);
-        if (gray.empty()) throw std::runtime_error("cannot read " + face.image + " (run scripts/fetch-media.sh)");
+    Samples samples;
+    for (const ytest::MarkedStill& still : ytest::markedStillsFrom(truthPath)) {
+        if (still.faces.empty()) continue;
+        const cv::Mat gray = cv::imread(mediaDir + "/" + still.image, cv::IMREAD_GRAYSCALE);
+        if (gray.empty()) throw std::runtime_error("cannot read " + still.image + " (run scripts/fetch-media.sh)");
         std::vector<cv::Rect> windows;
         detector.detectMultiScale(gray, windows, 1.1, 3, 0, cv::Size(24, 24));
-        const cv::Point2d mid = (face.first + face.second) / 2;
-        const cv::Rect* best = nullptr;
-        for (const cv::Rect& w : windows) {
-            if (!w.contains(face.first) || !w.contains(face.second)) continue;
-            const cv::Point2d centre(w.x + w.width / 2.0, w.y + w.height / 2.0);
-            if (best == nullptr || cv::norm(centre - mid) < cv::norm(cv::Point2d(best->x + best->width / 2.0,
-                                                                                 best->y + best->height / 2.0) - mid))
-                best = &w;
+        for (const ytest::MarkedEyes& eyes : still.faces) {
+            ++measurement.marked;
+            measurement.faces += measureFace(windows, gray, eyes, samples);
         }
-        if (best == nullptr) continue;
-        ++measurement.faces;
-        const double unit = best->width / 24.0;
-        deviations.push_back(innerDeviation(gray, *best));
-        midX.push_back((mid.x - best->x) / unit);
-        midY.push_back((mid.y - best->y) / unit);
-        distances.push_back(cv::norm(face.second - face.first) / unit);
     }
-    measurement.deviation = median(deviations);
-    measurement.eyeMidpointX = mean(midX);
-    measurement.eyeMidpointY = mean(midY);
-    measurement.eyeDistance = mean(distances);
+    measurement.deviation = median(samples.deviations);
+    measurement.eyeMidpointX = mean(samples.midX);
+    measurement.eyeMidpointY = mean(samples.midY);
+    measurement.eyeDistance = mean(samples.distances);
     return measurement;
 }
 
