@@ -201,6 +201,7 @@ void Capturer2::Teardown()
     processors_.clear();
     processorsInstalled_ = false;
     openedCount_ = 0;
+    frameRate_ = defaultRate;
     lastError_ = capturerOk;
 }
 

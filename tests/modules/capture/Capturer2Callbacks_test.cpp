@@ -137,12 +137,12 @@ TEST_F(CallbackTest, StartFailureLeavesNoThread)
     Received received;
     EXPECT_TRUE(capturer->StartWithCallback(countSet, &received));
     EXPECT_EQ(capturer->GetLastError(), 2);
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(threadCountReturnsTo(threads)) << threadCount() << " threads, " << threads << " before";
     CountingHandler handler;
     EXPECT_TRUE(capturer->StartWithHandler(&handler));
     EXPECT_EQ(handler.starts, 1);
     EXPECT_EQ(handler.stops, 1);
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(threadCountReturnsTo(threads)) << threadCount() << " threads, " << threads << " before";
     EXPECT_EQ(received.sets, 0);
 }
 
@@ -162,7 +162,7 @@ TEST_F(CallbackTest, CyclesLeaveTheThreadCountUnchanged)
     EXPECT_GT(received.sets, 0);
     script.failStartAt = 0;
     EXPECT_TRUE(capturer->StartWithCallback(countSet, &received));
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(threadCountReturnsTo(threads)) << threadCount() << " threads, " << threads << " before";
     EXPECT_EQ(received.badSets, 0);
 }
 
@@ -190,7 +190,7 @@ TEST_F(CallbackTest, TeardownEndsTheThread)
     capturer->Teardown();
     EXPECT_EQ(capturer->GetLastError(), 0);
     EXPECT_EQ(capturer->GetCameraCount(), 0);
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(threadCountReturnsTo(threads)) << threadCount() << " threads, " << threads << " before";
 
     setUpCameras(1, 25);
     ASSERT_FALSE(capturer->StartWithCallback(countSet, &received));

@@ -370,6 +370,21 @@ TEST_F(CapturerTest, SetupWithFormats)
     EXPECT_EQ(heldTag(1), 2);
 }
 
+// The capture rate is the lowest known format rate: an unknown rate (0) does not count,
+// so with rates 10 and 0 the waits are those of 10 frames per second (400 ms), not the
+// 266 ms used when no rate is known.
+TEST_F(CapturerTest, SetupWithFormatsLeavesUnknownRatesOut)
+{
+    script.formats = {{640, 480, 10.0f, 24, 0, 1}, {320, 240, 0.0f, 24, 0, 1}};
+    const int deviceIds[2] = {0, 1}, rows[2] = {0, 0}, formats[2] = {0, 1};
+    capturer->SetupWithFormats(2, deviceIds, rows, formats, nullptr);
+    ASSERT_FALSE(capturer->Start());
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(capturer->GrabFrameSet());
+    EXPECT_EQ(capturer->GetLastError(), 1000);
+    EXPECT_GE(elapsedSince(start), 400ms);
+}
+
 TEST_F(CapturerTest, SetupWithFormatsOutsideTheCapabilities)
 {
     struct Case {

@@ -229,12 +229,27 @@ IMultipletCapabilities* ScriptedGrabber::GetDeviceCapabilities(int device)
 
 int threadCount()
 {
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
         while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
         closedir(tasks);
     }
     return count;
+}
+
+bool threadCountReturnsTo(int count)
+{
+    auto start = std::chrono::steady_clock::now();
+    while (threadCount() != count) {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace captest

@@ -161,7 +161,11 @@ private:
     std::thread thread_;
 };
 
-// The number of threads of this process.
+// The number of threads of this process, once any helper thread that the run time starts
+// with the first new thread (ThreadSanitizer's) exists.
 int threadCount();
+// Whether the thread count comes back to count within a few seconds (a joined thread
+// may stay listed for a moment).
+bool threadCountReturnsTo(int count);
 
 } // namespace captest
