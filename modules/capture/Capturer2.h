@@ -137,7 +137,7 @@ private:
     IFrameImageData* heldFramePlane(int camera, int plane, int64_t* offset);
     void releaseHeldFrameSet();
     void stopCapture();
-    int32_t halfPeriodUnits();
+    int32_t rateUnits();
 
     // Callback thread (Capturer2Callbacks.cpp).
     bool startCallbackThread(FrameSetCallback callback, void* userData, IFrameSetHandler* handler);

@@ -9,7 +9,7 @@ namespace capture {
 namespace {
 
 // The callback thread's frames lie within twenty frame periods of the instant (this
-// figure divided by the half-period units), whatever the camera count.
+// figure divided by the rate units), whatever the camera count.
 constexpr int64_t callbackThreadTolerance = 10'000'000'000;
 
 } // namespace
@@ -90,7 +90,7 @@ void Capturer2::runCallbackThread()
     CallbackThread& block = callbackThread_;
     block.startEvent->wait();
     if (!block.running) return;
-    const int64_t tolerance = callbackThreadTolerance / halfPeriodUnits();
+    const int64_t tolerance = callbackThreadTolerance / rateUnits();
     while (!block.stopEvent->tryTake()) {
         if (!capturing_ || cameraCount_ == 0 || !frameSet_.empty()) {
             // Nothing can come in this state: wait to be stopped.

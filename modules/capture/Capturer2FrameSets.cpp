@@ -13,8 +13,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The frames of several cameras must lie within two frame periods of the instant (these
-// figures divided by the half-period units), one camera's within four.
+// The frames of several cameras must lie within two frame periods of the instant (this
+// figure divided by the rate units, in microseconds), one camera's within four.
 constexpr int64_t severalCamerasTolerance = 1'000'000'000;
 constexpr int64_t oneCameraTolerance = 2'000'000'000;
 // Rate used for the waits when the capture rate is unknown or makes no sense.
@@ -27,9 +27,9 @@ int64_t microsecondsNow()
 
 } // namespace
 
-// Half a frame period's worth of units: frameRate × 1000 × 0.5, truncated; the waits and
-// tolerances divide by it.
-int32_t Capturer2::halfPeriodUnits()
+// frameRate × 1000 × 0.5, truncated: the waits and tolerances are figures divided by it
+// (2,000,000 / units milliseconds are four frame periods).
+int32_t Capturer2::rateUnits()
 {
     double units = static_cast<double>(frameRate_) * 1000 * 0.5;
     if (!(units >= 1)) units = fallbackRate * 1000 * 0.5; // 0, negative or NaN
@@ -42,7 +42,7 @@ bool Capturer2::GrabFrameSet()
     if (callbackThread_.running) return fail(capturerWrongState);
     if (!frameSet_.empty()) return fail(capturerAlreadyDone);
     const int64_t baseTolerance = cameraCount_ > 1 ? severalCamerasTolerance : oneCameraTolerance;
-    switch (grabFrameSet(baseTolerance / halfPeriodUnits(), nullptr)) {
+    switch (grabFrameSet(baseTolerance / rateUnits(), nullptr)) {
     case GrabOutcome::taken:
         lastError_ = capturerOk;
         return false;
@@ -58,7 +58,7 @@ bool Capturer2::GrabFrameSet()
 // comes within the wait. A stop event, when given, ends the waits.
 Capturer2::GrabOutcome Capturer2::grabFrameSet(int64_t tolerance, platform::Event* stopEvent)
 {
-    const int32_t units = halfPeriodUnits();
+    const int32_t units = rateUnits();
     const milliseconds waitNew(2'000'000 / units);
     const milliseconds waitSelect(1'000'000 / units);
     auto waitForNewFrame = [&] {
