@@ -132,11 +132,8 @@ TEST(ScannerBridge, RunsWithoutModules)
 // sets notification mode 1 on all open ones.
 TEST(ScannerBridge, OpensOneScannerPerDevice)
 {
-    ScannerFolder folder;
-    folder.addScannerModule("ScanmodPolled", "ScanmodA", {"Dev-A", "dev-b"});
-    ScannerBridgeSession session;
-    ScannerBridgeSession::load(folder, "ScanmodA.so");
-    ASSERT_EQ(ScannerBridgeFinishInitialization(), 0);
+    ytest::BridgeOverOneModule bridge({"Dev-A", "dev-b"});
+    const ScannerFolder& folder = bridge.folder;
 
     ScannerImpl* first = opened(L"DEV-A");
     EXPECT_EQ(opened(L"dev-a"), first);
@@ -151,11 +148,8 @@ TEST(ScannerBridge, OpensOneScannerPerDevice)
 
 TEST(ScannerBridge, OpeningFailures)
 {
-    ScannerFolder folder;
-    folder.addScannerModule("ScanmodPolled", "ScanmodA", {"dev-a", "unserved-b", "unopenable-c"});
-    ScannerBridgeSession session;
-    ScannerBridgeSession::load(folder, "ScanmodA.so");
-    ASSERT_EQ(ScannerBridgeFinishInitialization(), 0);
+    ytest::BridgeOverOneModule bridge({"dev-a", "unserved-b", "unopenable-c"});
+    const ScannerFolder& folder = bridge.folder;
 
     const struct {
         const wchar_t* id;
@@ -182,11 +176,8 @@ TEST(ScannerBridge, OpeningFailures)
 // on first use.
 TEST(ScannerBridge, ScannerHandles)
 {
-    ScannerFolder folder;
-    folder.addScannerModule("ScanmodPolled", "ScanmodA", {"dev-a", "dev-b"});
-    ScannerBridgeSession session;
-    ScannerBridgeSession::load(folder, "ScanmodA.so");
-    ASSERT_EQ(ScannerBridgeFinishInitialization(), 0);
+    ytest::BridgeOverOneModule bridge({"dev-a", "dev-b"});
+    const ScannerFolder& folder = bridge.folder;
 
     EXPECT_EQ(ScannerBridgeReleaseScanner(nullptr), SCAN_E_HANDLE); // no default scanner yet
     ScannerImpl* byDefault = ScannerBridgeFindScanner(nullptr);
@@ -202,7 +193,7 @@ TEST(ScannerBridge, ScannerHandles)
     EXPECT_EQ(folder.logged("start"), Log{"ScanmodA start 7"});
     EXPECT_EQ(folder.logged("mode 0").size(), 2u);
 
-    ScannerImpl* unknown = reinterpret_cast<ScannerImpl*>(&folder);
+    ScannerImpl* unknown = reinterpret_cast<ScannerImpl*>(&bridge);
     EXPECT_EQ(ScannerBridgeFindScanner(unknown), nullptr);
     EXPECT_EQ(ScannerBridgeStartCapturing(unknown), SCAN_E_HANDLE);
     EXPECT_EQ(ScannerBridgeStartCapturingEx(unknown, 0), SCAN_E_HANDLE);
@@ -220,11 +211,7 @@ TEST(ScannerBridge, ScannerHandles)
 
 TEST(ScannerBridge, IdQueries)
 {
-    ScannerFolder folder;
-    folder.addScannerModule("ScanmodPolled", "ScanmodA", {"dev-a", "dev-b"});
-    ScannerBridgeSession session;
-    ScannerBridgeSession::load(folder, "ScanmodA.so");
-    ASSERT_EQ(ScannerBridgeFinishInitialization(), 0);
+    ytest::BridgeOverOneModule bridge({"dev-a", "dev-b"});
 
     EXPECT_EQ(knownDeviceIds(), (std::vector<std::wstring>{L"dev-a", L"dev-b"}));
     EXPECT_EQ(ScannerBridgeGetDeviceCount(nullptr), SCAN_E_INVALIDARG);

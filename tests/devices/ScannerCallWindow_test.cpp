@@ -12,7 +12,6 @@
 #include <thread>
 
 using ytest::ScannerBridgeSession;
-using ytest::ScannerFolder;
 
 namespace {
 
@@ -172,11 +171,7 @@ TEST(ScannerCallWindow, DispatchTable)
 // the image finished the wait.
 TEST(ScannerCallWindow, ScannerNotifiesThroughItsCallWindow)
 {
-    ScannerFolder folder;
-    folder.addScannerModule("ScanmodPolled", "ScanmodA", {"dev-a"});
-    ScannerBridgeSession session;
-    ScannerBridgeSession::load(folder, "ScanmodA.so");
-    ASSERT_EQ(ScannerBridgeFinishInitialization(), 0);
+    ytest::BridgeOverOneModule bridge({"dev-a"});
     ScannerImpl* scanner = nullptr;
     ASSERT_EQ(ScannerBridgeOpenScanner(L"dev-a", &scanner), 0);
     Received received;

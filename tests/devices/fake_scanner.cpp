@@ -87,16 +87,6 @@ ScanHResult startWorker(FakeScanner* scanner)
     return SCAN_S_OK;
 }
 
-template <typename Body>
-ScanHResult guarded(Body body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return SCAN_E_UNEXPECTED;
-    }
-}
-
 void destroy(ScannerImpl* self, int32_t deleteFlag)
 {
     FakeScanner* scanner = scannerOf(self);

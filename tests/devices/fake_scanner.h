@@ -14,6 +14,17 @@ namespace fake {
 
 constexpr ScanHResult openFailure = static_cast<ScanHResult>(0x80004005u);
 
+// No exception leaves an export or a slot.
+template <typename Body>
+ScanHResult guarded(Body body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        return SCAN_E_UNEXPECTED;
+    }
+}
+
 // A new scanner object, or NULL when no call window can be made.
 ScannerImpl* createScanner();
 

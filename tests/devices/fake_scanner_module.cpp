@@ -23,16 +23,6 @@
 
 namespace {
 
-template <typename Body>
-ScanHResult guarded(Body body) noexcept
-{
-    try {
-        return body();
-    } catch (...) {
-        return SCAN_E_UNEXPECTED;
-    }
-}
-
 bool serves(const std::wstring& id)
 {
     if (id.rfind(L"unserved", 0) == 0) return false;
@@ -100,7 +90,7 @@ extern "C" {
 
 ScanHResult _Init(void)
 {
-    return guarded([] {
+    return fake::guarded([] {
         fake::logEvent("init");
 #ifdef FAKE_INIT_FAILS
         return SCAN_E_UNEXPECTED;
@@ -112,7 +102,7 @@ ScanHResult _Init(void)
 
 ScanHResult _Terminate(void)
 {
-    return guarded([] {
+    return fake::guarded([] {
 #ifdef FAKE_NOTIFYING
         watcher.stop();
 #endif
@@ -123,12 +113,12 @@ ScanHResult _Terminate(void)
 
 ScanHResult _CheckID(ScanBStr id)
 {
-    return guarded([&] { return serves(id != nullptr ? id : L"") ? SCAN_S_OK : SCAN_E_UNEXPECTED; });
+    return fake::guarded([&] { return serves(id != nullptr ? id : L"") ? SCAN_S_OK : SCAN_E_UNEXPECTED; });
 }
 
 ScanHResult _CreateScannerImpl(ScannerImpl** ppScanner)
 {
-    return guarded([&] {
+    return fake::guarded([&] {
         *ppScanner = fake::createScanner();
         fake::logEvent(*ppScanner != nullptr ? "create" : "create failed");
         return *ppScanner != nullptr ? SCAN_S_OK : SCAN_E_UNEXPECTED;
@@ -137,7 +127,7 @@ ScanHResult _CreateScannerImpl(ScannerImpl** ppScanner)
 
 ScanHResult _GetDeviceCount(int32_t* pCount)
 {
-    return guarded([&] {
+    return fake::guarded([&] {
         *pCount = static_cast<int32_t>(fake::readDeviceList().ids.size());
         return SCAN_S_OK;
     });
@@ -145,7 +135,7 @@ ScanHResult _GetDeviceCount(int32_t* pCount)
 
 ScanHResult _EnumDeviceIDs(int32_t capacity, ScanBStr* ids, int32_t* pCount)
 {
-    return guarded([&] {
+    return fake::guarded([&] {
         fake::DeviceList list = fake::readDeviceList();
         int32_t written = std::min(capacity, static_cast<int32_t>(list.ids.size()));
         for (int32_t i = 0; i < written; ++i) ids[i] = ScanBStrAlloc(list.ids[static_cast<size_t>(i)].c_str());
@@ -157,7 +147,7 @@ ScanHResult _EnumDeviceIDs(int32_t capacity, ScanBStr* ids, int32_t* pCount)
 #ifdef FAKE_NOTIFYING
 ScanHResult _SetDeviceStatusHWnd(ScanMsgTarget* target)
 {
-    return guarded([&] {
+    return fake::guarded([&] {
         if (target != nullptr)
             watcher.start(target);
         else

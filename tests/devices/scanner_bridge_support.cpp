@@ -48,6 +48,13 @@ std::vector<std::string> ScannerFolder::logged(const std::string& event) const
     return lines;
 }
 
+BridgeOverOneModule::BridgeOverOneModule(const std::vector<std::string>& ids)
+{
+    folder.addScannerModule("ScanmodPolled", "ScanmodA", ids);
+    ScannerBridgeSession::load(folder, "ScanmodA.so");
+    EXPECT_EQ(ScannerBridgeFinishInitialization(), 0);
+}
+
 DeviceChanges::DeviceChanges(std::function<void(const Change&)> onChange) : onChange_(std::move(onChange))
 {
     EXPECT_EQ(ScannerBridgeSetSystemCallback(this, record), 0);

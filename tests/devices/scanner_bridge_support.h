@@ -46,6 +46,14 @@ struct ScannerFolder : ModuleFolder {
     std::vector<std::string> logged(const std::string& event) const;
 };
 
+// A started bridge over one polled fake module "ScanmodA" that serves ids.
+struct BridgeOverOneModule {
+    explicit BridgeOverOneModule(const std::vector<std::string>& ids);
+
+    ScannerFolder folder; // outlives the session, which terminates the bridge
+    ScannerBridgeSession session;
+};
+
 // The device changes that reach the system callback while the object is installed.
 class DeviceChanges {
 public:
