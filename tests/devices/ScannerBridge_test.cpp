@@ -39,6 +39,12 @@ std::vector<std::wstring> knownDeviceIds()
     return texts;
 }
 
+std::string lastLogged(const ScannerFolder& folder)
+{
+    Log log = folder.log();
+    return log.empty() ? std::string() : log.back();
+}
+
 ScannerImpl* opened(const wchar_t* id)
 {
     ScannerImpl* handle = nullptr;
@@ -202,11 +208,11 @@ TEST(ScannerBridge, ScannerHandles)
     EXPECT_EQ(ScannerBridgeReleaseScanner(unknown), SCAN_E_HANDLE);
 
     EXPECT_EQ(ScannerBridgeReleaseScanner(other), 0);
-    EXPECT_EQ(folder.log().back(), "ScanmodA destroy dev-b");
+    EXPECT_EQ(lastLogged(folder), "ScanmodA destroy dev-b");
     EXPECT_EQ(ScannerBridgeReleaseScanner(other), SCAN_E_HANDLE);
     EXPECT_EQ(ScannerBridgeStartCapturing(other), SCAN_E_HANDLE);
     EXPECT_EQ(ScannerBridgeReleaseScanner(nullptr), 0); // the default one
-    EXPECT_EQ(folder.log().back(), "ScanmodA destroy dev-a");
+    EXPECT_EQ(lastLogged(folder), "ScanmodA destroy dev-a");
 }
 
 TEST(ScannerBridge, IdQueries)
@@ -291,6 +297,7 @@ TEST(ScannerBridge, TerminateTakesEverythingDownInOrder)
     }
     EXPECT_EQ(y::devices::deviceMonitor().threadId(), std::thread::id());
     Log log = folder.log();
+    ASSERT_GE(log.size(), 5u);
     Log tail(log.end() - 5, log.end());
     EXPECT_EQ(tail, (Log{"ScanmodB target taken back", "ScanmodA destroy a1", "ScanmodB destroy b1",
                          "ScanmodB terminate", "ScanmodA terminate"}));

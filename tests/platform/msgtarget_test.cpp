@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr const char* testClass = "vigiluxTestTarget";
+constexpr uint32_t waitForGate = 98;
 constexpr uint32_t destroyYourself = 99;
 
 struct Delivered {
@@ -23,6 +25,8 @@ struct Delivered {
 struct Log {
     std::mutex lock;
     std::vector<Delivered> delivered;
+    std::condition_variable gateOpened;
+    bool gateOpen = false;
 };
 
 intptr_t recordingProc(ScanMsgTarget* target, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -31,6 +35,10 @@ intptr_t recordingProc(ScanMsgTarget* target, uint32_t message, uintptr_t wParam
     {
         std::lock_guard guard(log->lock);
         log->delivered.push_back({message, wParam, lParam, platform::onTargetThread(target)});
+    }
+    if (message == waitForGate) {
+        std::unique_lock guard(log->lock);
+        log->gateOpened.wait(guard, [log] { return log->gateOpen; });
     }
     if (message == destroyYourself) platform::destroyTarget(target);
     return 0;
@@ -79,7 +87,7 @@ TEST(MessageTarget, RunsPostedMessagesInOrderOnItsOwnThread)
 }
 
 // A procedure may destroy its own target: the thread finishes the queue, then frees the
-// target and lets go of the class.
+// target and lets go of the class. The gate holds the thread until all is posted.
 TEST(MessageTarget, DestroyedFromItsOwnProcedure)
 {
     TestClass registered;
@@ -87,9 +95,14 @@ TEST(MessageTarget, DestroyedFromItsOwnProcedure)
     ASSERT_NE(target, nullptr);
     Log log;
     platform::setTargetUserData(target, reinterpret_cast<intptr_t>(&log));
-    ASSERT_TRUE(platform::postMessage(target, 1, 0, 0));
+    ASSERT_TRUE(platform::postMessage(target, waitForGate, 0, 0));
     ASSERT_TRUE(platform::postMessage(target, destroyYourself, 0, 0));
     ASSERT_TRUE(platform::postMessage(target, 2, 0, 0));
+    {
+        std::lock_guard guard(log.lock);
+        log.gateOpen = true;
+    }
+    log.gateOpened.notify_all();
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!platform::unregisterTargetClass(testClass) && std::chrono::steady_clock::now() < deadline)
