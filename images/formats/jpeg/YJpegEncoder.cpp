@@ -1,13 +1,15 @@
 // Writing a lossy JPEG image with libjpeg from the image's rows as 8-bit grayscale or
-// RGB, and the check that comes before every write.
+// RGB, the check that comes before every write, and the choice between lossy and
+// lossless writing.
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
 #include "images/formats/jpeg/YJpegCodec.h"
+#include "images/formats/jpeg/YJpegDensity.h"
 #include "images/formats/jpeg/YJpegLib.h"
+#include "images/formats/jpeg/YJpegLossless.h"
 #include "images/pixels/YPixelConverterInternal.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace y::images::jpeg {
@@ -30,23 +32,15 @@ struct EncodeJob {
     int quality;
 };
 
-// A resolution as a JFIF density: truncated toward zero to a whole number, of which the
-// low 16 bits are kept.
-UINT16 densityOf(YSingle resolution)
-{
-    const double whole = std::trunc(static_cast<double>(resolution));
-    if (!std::isfinite(whole)) return 0;
-    return static_cast<UINT16>(static_cast<uint32_t>(std::fmod(whole, 65536.0)));
-}
-
 // The resolution in dots per inch when both are stated; otherwise libjpeg's defaults
-// stay (no unit, densities 1 and 1).
+// stay (no unit, densities 1 and 1), which are also what densityOf gives then.
 void setDensity(jpeg_compress_struct* cinfo, YSingle horzResolution, YSingle vertResolution)
 {
     if (!(horzResolution > 0 && vertResolution > 0)) return;
-    cinfo->density_unit = 1;
-    cinfo->X_density = densityOf(horzResolution);
-    cinfo->Y_density = densityOf(vertResolution);
+    const JfifDensity density = densityOf(horzResolution, vertResolution);
+    cinfo->density_unit = density.unit;
+    cinfo->X_density = density.x;
+    cinfo->Y_density = density.y;
 }
 
 // The libjpeg part of a write: C-style, no C++ object with a destructor alive, since an
@@ -89,10 +83,6 @@ YResult encodeLossy(const EncodeJob* job)
     return Y_OK;
 }
 
-struct ConverterFree {
-    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
-};
-
 YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 {
     YPixelFormat format = 0;
@@ -129,7 +119,7 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
     YPixelConverter* converter = nullptr;
     Y_RETURN_IF_FAILED(YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0,
                                                       Y_FALSE, &converter));
-    std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
+    const ConverterHolder converterHolder(converter);
     job.converter = converter;
     job.row = static_cast<JSAMPROW>(row);
     // The image's own rows serve when they already hold interleaved samples as libjpeg
@@ -152,7 +142,6 @@ YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* 
         return raise(Y_ERROR_NOT_SUPPORTED);
     }
     if (pWriteInfo->quality < 1 || pWriteInfo->quality > 100) return raise(Y_ERROR_ARGUMENT);
-    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED); // no lossless encoder yet
     *pResult = Y_TRUE;
     return Y_OK;
 }
@@ -160,7 +149,7 @@ YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* 
 YResult writeImage(HYObject hImage, const YJpegWriteInfo* pWriteInfo, HYStream stream)
 {
     if (hImage == nullptr || pWriteInfo == nullptr || stream == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
-    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED);
+    if (pWriteInfo->lossless != 0) return writeLossless(hImage, stream);
     return writeLossy(hImage, pWriteInfo->quality, stream);
 }
 
