@@ -2,6 +2,7 @@
 // and the check that comes before.
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
+#include "images/formats/YImageFormatFamilies.h"
 #include "images/formats/ihead/YIHeadInternal.h"
 
 #include <cmath>
@@ -21,16 +22,10 @@ YUInt32 densityOf(YSingle resolution)
 YResult checkCanWrite(HYImage hImage, const void* pWriteInfo, YBool* pResult)
 {
     if (hImage == nullptr || pWriteInfo == nullptr || pResult == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
-    YPixelFormat format = 0;
-    YUInt32 width = 0, height = 0;
-    YSingle horzResolution = 0, vertResolution = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &horzResolution));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &vertResolution));
-    if (width > largestNumber || height > largestNumber || horzResolution != vertResolution ||
-        colourSpaceOf(format) == colourSpaceNone) {
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    if (image.width > largestNumber || image.height > largestNumber ||
+        image.horzResolution != image.vertResolution || colourSpaceOf(image.format) == colourSpaceNone) {
         return raise(Y_ERROR_NOT_SUPPORTED);
     }
     if (static_cast<const YIHeadWriteInfo*>(pWriteInfo)->reserved != 0) return raise(Y_ERROR_ARGUMENT);
@@ -40,11 +35,9 @@ YResult checkCanWrite(HYImage hImage, const void* pWriteInfo, YBool* pResult)
 
 YResult write(HYImage hImage, const void*, HYStream hStream)
 {
-    YUInt32 width = 0, height = 0;
-    YSingle resolution = 0;
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &resolution));
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    const YUInt32 width = image.width, height = image.height;
     void* row = nullptr;
     Y_RETURN_IF_FAILED(YMemAlloc(width, &row));
     const BlockHolder rowHolder(row);
@@ -56,7 +49,7 @@ YResult write(HYImage hImage, const void*, HYStream hStream)
     HYObject writerHandle = nullptr;
     Y_RETURN_IF_FAILED(YBinaryWriterCreate(hStream, Y_FALSE, yboLittleEndian, &writerHandle));
     const ObjectHolder writer(writerHandle);
-    Y_RETURN_IF_FAILED(writeHeader(writer.get(), width, height, densityOf(resolution)));
+    Y_RETURN_IF_FAILED(writeHeader(writer.get(), width, height, densityOf(image.horzResolution)));
     for (YUInt32 y = 0; y < height; ++y) {
         Y_RETURN_IF_FAILED(YPixelConverterConvertRow(converter));
         Y_RETURN_IF_FAILED(YBinaryWriterWriteBytes(writer.get(), row, width));

@@ -3,6 +3,7 @@
 // lossless writing.
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
+#include "images/formats/YImageFormatFamilies.h"
 #include "images/formats/jpeg/YJpegCodec.h"
 #include "images/formats/jpeg/YJpegDensity.h"
 #include "images/formats/jpeg/YJpegLib.h"
@@ -85,15 +86,12 @@ YResult encodeLossy(const EncodeJob* job)
 
 YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 {
-    YPixelFormat format = 0;
-    EncodeJob job{stream, 0, 0, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, 0, 0, quality};
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &job.width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &job.height));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &job.horzResolution));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &job.vertResolution));
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    EncodeJob job{stream,  image.width, image.height, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, image.horzResolution,
+                  image.vertResolution, quality};
     YPixelFormat rowFormat = 0;
-    switch (colourSpaceOf(format)) {
+    switch (colourSpaceOf(image.format)) {
     case colourSpaceRgb:
         rowFormat = ypfRgb;
         job.components = 3;
@@ -133,12 +131,9 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* pResult)
 {
     if (hImage == nullptr || pWriteInfo == nullptr || pResult == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
-    YPixelFormat format = 0;
-    YUInt32 width = 0, height = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
-    if (colourSpaceOf(format) == colourSpaceNone || width > INT_MAX || height > INT_MAX) {
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    if (colourSpaceOf(image.format) == colourSpaceNone || image.width > INT_MAX || image.height > INT_MAX) {
         return raise(Y_ERROR_NOT_SUPPORTED);
     }
     if (pWriteInfo->quality < 1 || pWriteInfo->quality > 100) return raise(Y_ERROR_ARGUMENT);

@@ -2,7 +2,10 @@
 // which libjpeg-turbo does not decode or encode.
 //
 // Decoding takes sample precisions of 2 to 8 bits, predictors 1 to 7, any point
-// transform, restart intervals and scans of one or several components. The image gets
+// transform, restart intervals and scans of one or several components. A restart
+// interval that begins a row starts its prediction afresh; one that begins inside a row
+// goes on predicting from the samples before it, as the encoders that write such
+// intervals do. The image gets
 // the samples as decoded (a precision below 8 leaves the high bits 0): 8-bit grayscale
 // for one component, 24-bit RGB for three, never colour-transformed whatever markers
 // precede the frame, one 8-bit channel per component without colour space for 2 and for

@@ -5,6 +5,7 @@
 #include "images/YImageCopy.h"
 #include "images/YImageInternal.h"
 #include "images/formats/YHuffmanTables.h"
+#include "images/formats/YImageFormatFamilies.h"
 #include "images/formats/jpeg/YJpegLossless.h"
 #include "images/formats/jpeg/YJpegLosslessPrediction.h"
 #include "images/formats/jpeg/YJpegLosslessSegments.h"
@@ -187,16 +188,11 @@ YResult encodeLossless(const LosslessPlanes& planes, const JfifDensity& density,
 
 YResult writeLossless(HYObject hImage, HYStream stream)
 {
-    YPixelFormat format = 0;
-    YUInt32 width = 0, height = 0;
-    YSingle horzResolution = 0, vertResolution = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &horzResolution));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &vertResolution));
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    const YUInt32 width = image.width, height = image.height;
     YPixelFormat copyFormat = 0;
-    switch (colourSpaceOf(format)) {
+    switch (colourSpaceOf(image.format)) {
     case colourSpaceRgb: copyFormat = ypfPlanarRgb; break;
     case colourSpaceGray: copyFormat = ypfGrayscale; break;
     default: return raise(Y_ERROR_ARGUMENT);
@@ -215,7 +211,7 @@ YResult writeLossless(HYObject hImage, HYStream stream)
     for (int c = 0; c < componentCount; ++c) planes[c] = static_cast<const YByte*>(planePointers[c]);
     std::vector<YByte> bytes;
     Y_RETURN_IF_FAILED(encodeLossless({planes, componentCount, width, height},
-                                      densityOf(horzResolution, vertResolution), LosslessCoding{}, &bytes));
+                                      densityOf(image.horzResolution, image.vertResolution), LosslessCoding{}, &bytes));
     return writeAll(stream, bytes);
 }
 

@@ -64,9 +64,7 @@ TEST(IHeadRead, UncompressedEightBitPixels)
     EXPECT_EQ(info.whitePixelValue, 255);
     EXPECT_EQ(info.parentX, 12);
     EXPECT_EQ(info.parentY, 0);
-    YMemFree(info.identifier);
-    YMemFree(info.creationDate);
-    YMemFree(info.parent);
+    freeTexts(info);
 }
 
 TEST(IHeadRead, DepthsAlignmentsAndTheSignedFlag)
@@ -138,9 +136,7 @@ TEST(IHeadRead, NumbersAndAbsentFields)
     EXPECT_EQ(info.unitSize, 8);
     EXPECT_EQ(info.significantBitFlag, 0);
     EXPECT_EQ(info.identifier[0], 0);
-    YMemFree(info.identifier);
-    YMemFree(info.creationDate);
-    YMemFree(info.parent);
+    freeTexts(info);
 }
 
 TEST(IHeadRead, HeadersItRefuses)
@@ -221,9 +217,7 @@ TEST(IHeadRead, CompressedFiles)
     EXPECT_EQ(rowBytes(image, 1)[1], 133);
     EXPECT_EQ(info.compression, 6);
     EXPECT_EQ(info.compressedLength, 16);
-    YMemFree(info.identifier);
-    YMemFree(info.creationDate);
-    YMemFree(info.parent);
+    freeTexts(info);
 
     // Predictors 1 and 7 of the test compressor; 8 is refused.
     std::vector<YByte> pixels(31 * 9);

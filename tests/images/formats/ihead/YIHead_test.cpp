@@ -6,11 +6,13 @@
 #include "images/formats/YImageFormat.h"
 #include "images/formats/saved_files.h"
 #include "images/images.h"
+#include "images/formats/ihead/ihead_fixtures.h"
 #include "support/error_assertions.h"
 
 #include <cstring>
 
 using namespace ytest;
+using ytest::ihead::freeTexts;
 
 namespace {
 
@@ -160,9 +162,7 @@ TEST(YIHead, SavesAndLoadsThroughFilesStreamsAndTheFormatObject)
     ASSERT_EQ(YIHeadLoadImageFromFileExA(narrow.c_str(), 0, &info, &loaded), 0);
     EXPECT_EQ(pixelsOf(Image(loaded)), pixelsOf(image));
     EXPECT_EQ(info.density, 500);
-    YMemFree(info.identifier);
-    YMemFree(info.creationDate);
-    YMemFree(info.parent);
+    freeTexts(info);
     ASSERT_EQ(YIHeadLoadImageFromFileW(wide.wstring().c_str(), &loaded), 0);
     EXPECT_EQ(pixelsOf(Image(loaded)), pixelsOf(image));
 

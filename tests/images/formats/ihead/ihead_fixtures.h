@@ -2,7 +2,8 @@
 // compression 6 that exists only here (the library writes uncompressed files).
 #pragma once
 
-#include "core/YTypes.h"
+#include "core/YMemory.h"
+#include "images/formats/ihead/YIHead.h"
 #include "images/formats/YHuffmanTables.h"
 
 #include <algorithm>
@@ -74,6 +75,14 @@ inline std::vector<YByte> fileBytesOf(const HeaderFields& fields, const std::vec
     std::vector<YByte> bytes = headerBytes(fields);
     bytes.insert(bytes.end(), data.begin(), data.end());
     return bytes;
+}
+
+// Frees the texts that a load copied into the record.
+inline void freeTexts(YIHeadInfo& info)
+{
+    YMemFree(info.identifier);
+    YMemFree(info.creationDate);
+    YMemFree(info.parent);
 }
 
 // The prediction of pixel (x, y) of 8-bit rows of the width, as compression 6 makes it.

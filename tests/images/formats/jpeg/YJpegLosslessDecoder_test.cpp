@@ -15,8 +15,8 @@ namespace {
 // The oracle's lossless stream of the samples, without colour transform.
 std::vector<YByte> oracleStream(const Samples& samples, const std::string& options = "")
 {
-    const std::filesystem::path source = scratchPath("lossless", samples.components == 1 ? "in.pgm" : "in.ppm");
-    const std::filesystem::path stream = scratchPath("lossless", "oracle.jpg");
+    const std::filesystem::path source = oracleFile(samples.components == 1 ? "in.pgm" : "in.ppm");
+    const std::filesystem::path stream = oracleFile("oracle.jpg");
     writePnm(source, samples);
     std::filesystem::remove(stream);
     EXPECT_TRUE(runJpegTool("-p -c " + options, source, stream));

@@ -155,8 +155,8 @@ TEST(JpegLosslessEncoder, SavesWriteTheStreamAtOnce)
 // The oracle's decoding of our stream, row by row, components interleaved.
 std::vector<uint16_t> decodedByTheOracle(const std::vector<YByte>& bytes)
 {
-    const std::filesystem::path stream = scratchPath("lossless", "ours.jpg");
-    const std::filesystem::path decoded = scratchPath("lossless", "ours.pnm");
+    const std::filesystem::path stream = oracleFile("ours.jpg");
+    const std::filesystem::path decoded = oracleFile("ours.pnm");
     std::ofstream(stream, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::filesystem::remove(decoded);

@@ -29,6 +29,13 @@ inline bool jpegToolAvailable()
     return available;
 }
 
+// A scratch file of the running test, in a folder of its own: tests run in parallel.
+inline std::filesystem::path oracleFile(const std::string& name)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return scratchPath(std::string("jpeg-oracle/") + test->test_suite_name() + "." + test->name(), name);
+}
+
 // Runs `jpeg <arguments> <source> <target>` quietly; true when it succeeded.
 inline bool runJpegTool(const std::string& arguments, const std::filesystem::path& source,
                         const std::filesystem::path& target)
