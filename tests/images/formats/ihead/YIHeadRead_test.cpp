@@ -71,7 +71,7 @@ TEST(IHeadRead, DepthsAlignmentsAndTheSignedFlag)
 {
     struct Case {
         const char* name;
-        std::string depth, width, alignment, signedFlag;
+        const char *depth, *width, *alignment, *signedFlag;
         YPixelFormat format;
         YUInt32 rowBytes;
     } cases[] = {
@@ -143,34 +143,34 @@ TEST(IHeadRead, HeadersItRefuses)
 {
     struct Case {
         const char* name;
-        void (*change)(HeaderFields&);
+        std::vector<std::pair<Text HeaderFields::*, const char*>> changes;
         YResult code;
     } cases[] = {
-        {"header length 296", [](HeaderFields& f) { f.headerLength = "296"; }, -13},
-        {"header length absent", [](HeaderFields& f) { f.headerLength = ""; }, -13},
-        {"width absent", [](HeaderFields& f) { f.width = ""; }, -13},
-        {"depth not a number", [](HeaderFields& f) { f.depth = "eight"; }, -13},
-        {"negative density", [](HeaderFields& f) { f.density = "-72"; }, -13},
-        {"a sign alone", [](HeaderFields& f) { f.alignment = "-"; }, -13},
-        {"flag 2", [](HeaderFields& f) { f.byteOrder = "2"; }, -13},
-        {"flag blank", [](HeaderFields& f) { f.signedFlag = " "; }, -13},
-        {"depth 3", [](HeaderFields& f) { f.depth = "3"; }, -6},
-        {"depth 16", [](HeaderFields& f) { f.depth = "16"; }, -6},
-        {"compression 5", [](HeaderFields& f) { f.compression = "5"; }, -6},
-        {"alignment 0", [](HeaderFields& f) { f.alignment = "0"; }, -6},
-        {"alignment 12", [](HeaderFields& f) { f.alignment = "12"; }, -6},
-        {"unit size 16", [](HeaderFields& f) { f.unitSize = "16"; }, -6},
-        {"significant bit 1", [](HeaderFields& f) { f.significantBit = "1"; }, -6},
-        {"column major", [](HeaderFields& f) { f.rowColumnMajor = "1"; }, -6},
-        {"top-to-bottom 1", [](HeaderFields& f) { f.topToBottom = "1"; }, -6},
-        {"left-to-right 1", [](HeaderFields& f) { f.leftToRight = "1"; }, -6},
-        {"compressed 4 bits", [](HeaderFields& f) { f.compression = "6"; f.depth = "4"; }, -6},
-        {"compressed alignment 16", [](HeaderFields& f) { f.compression = "6"; f.alignment = "16"; }, -6},
-        {"width 0", [](HeaderFields& f) { f.width = "0"; }, -12},
+        {"header length 296", {{&HeaderFields::headerLength, "296"}}, -13},
+        {"header length absent", {{&HeaderFields::headerLength, ""}}, -13},
+        {"width absent", {{&HeaderFields::width, ""}}, -13},
+        {"depth not a number", {{&HeaderFields::depth, "eight"}}, -13},
+        {"negative density", {{&HeaderFields::density, "-72"}}, -13},
+        {"a sign alone", {{&HeaderFields::alignment, "-"}}, -13},
+        {"flag 2", {{&HeaderFields::byteOrder, "2"}}, -13},
+        {"flag blank", {{&HeaderFields::signedFlag, " "}}, -13},
+        {"depth 3", {{&HeaderFields::depth, "3"}}, -6},
+        {"depth 16", {{&HeaderFields::depth, "16"}}, -6},
+        {"compression 5", {{&HeaderFields::compression, "5"}}, -6},
+        {"alignment 0", {{&HeaderFields::alignment, "0"}}, -6},
+        {"alignment 12", {{&HeaderFields::alignment, "12"}}, -6},
+        {"unit size 16", {{&HeaderFields::unitSize, "16"}}, -6},
+        {"significant bit 1", {{&HeaderFields::significantBit, "1"}}, -6},
+        {"column major", {{&HeaderFields::rowColumnMajor, "1"}}, -6},
+        {"top-to-bottom 1", {{&HeaderFields::topToBottom, "1"}}, -6},
+        {"left-to-right 1", {{&HeaderFields::leftToRight, "1"}}, -6},
+        {"compressed 4 bits", {{&HeaderFields::compression, "6"}, {&HeaderFields::depth, "4"}}, -6},
+        {"compressed alignment 16", {{&HeaderFields::compression, "6"}, {&HeaderFields::alignment, "16"}}, -6},
+        {"width 0", {{&HeaderFields::width, "0"}}, -12},
     };
     for (const Case& c : cases) {
         HeaderFields fields;
-        c.change(fields);
+        for (const auto& [field, value] : c.changes) fields.*field = value;
         YResult result = 0;
         EXPECT_FALSE(load(fileBytesOf(fields, pixels4x3()), &result)) << c.name;
         EXPECT_EQ(result, c.code) << c.name;

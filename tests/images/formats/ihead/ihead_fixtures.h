@@ -14,46 +14,55 @@
 
 namespace ytest::ihead {
 
+// A field's text. A literal assigned to it builds a new string that is moved in: GCC 12
+// at -O3 warns falsely (-Wrestrict) on short literals assigned to a string in place.
+struct Text {
+    std::string value;
+    Text() = default;
+    Text(const char* text) : value(text) {}
+    Text(std::string text) : value(std::move(text)) {}
+};
+
 // The header's fields as text; a field holds its text followed by zero bytes. The
 // defaults describe an 8-bit uncompressed 4 × 3 image as the library writes it.
 struct HeaderFields {
-    std::string headerLength = "288";
-    std::string identifier;
-    std::string creationDate;
-    std::string width = "4";
-    std::string height = "3";
-    std::string depth = "8";
-    std::string density = "500";
-    std::string compression = "0";
-    std::string compressedLength = "0";
-    std::string alignment = "8";
-    std::string unitSize = "8";
-    std::string significantBit = "0";
-    std::string byteOrder = "0";
-    std::string pixelOffset = "0";
-    std::string whitePixel = "255";
-    std::string signedFlag = "0";
-    std::string rowColumnMajor = "0";
-    std::string topToBottom = "0";
-    std::string leftToRight = "0";
-    std::string parent;
-    std::string parentX;
-    std::string parentY;
+    Text headerLength = "288";
+    Text identifier;
+    Text creationDate;
+    Text width = "4";
+    Text height = "3";
+    Text depth = "8";
+    Text density = "500";
+    Text compression = "0";
+    Text compressedLength = "0";
+    Text alignment = "8";
+    Text unitSize = "8";
+    Text significantBit = "0";
+    Text byteOrder = "0";
+    Text pixelOffset = "0";
+    Text whitePixel = "255";
+    Text signedFlag = "0";
+    Text rowColumnMajor = "0";
+    Text topToBottom = "0";
+    Text leftToRight = "0";
+    Text parent;
+    Text parentX;
+    Text parentY;
 };
 
 // The 296 bytes of the header.
 inline std::vector<YByte> headerBytes(const HeaderFields& f)
 {
     std::vector<YByte> bytes;
-    auto field = [&](const std::string& text, size_t size) {
+    auto field = [&](const Text& text, size_t size) {
         const size_t at = bytes.size();
         bytes.resize(at + size, 0);
-        std::memcpy(bytes.data() + at, text.data(), std::min(size, text.size()));
+        std::memcpy(bytes.data() + at, text.value.data(), std::min(size, text.value.size()));
     };
     field(f.headerLength, 8);
     field(f.identifier, 80);
     field(f.creationDate, 26);
-    for (const std::string* number : {&f.width, &f.height, &f.depth, &f.density, &f.compression,
+    for (const Text* number : {&f.width, &f.height, &f.depth, &f.density, &f.compression,
                                       &f.compressedLength, &f.alignment, &f.unitSize}) {
         field(*number, 8);
     }
@@ -61,7 +70,7 @@ inline std::vector<YByte> headerBytes(const HeaderFields& f)
     field(f.byteOrder, 1);
     field(f.pixelOffset, 8);
     field(f.whitePixel, 8);
-    for (const std::string* flag : {&f.signedFlag, &f.rowColumnMajor, &f.topToBottom, &f.leftToRight}) {
+    for (const Text* flag : {&f.signedFlag, &f.rowColumnMajor, &f.topToBottom, &f.leftToRight}) {
         field(*flag, 1);
     }
     field(f.parent, 80);
@@ -118,10 +127,13 @@ inline std::vector<YByte> compress6(const std::vector<YByte>& pixels, size_t wid
     for (int32_t difference : differences) ++frequencies[static_cast<size_t>(huffman::categoryOf(difference))];
     const huffman::TableSpec spec = huffman::optimalTable(frequencies);
     const huffman::EncodingTable table = huffman::buildEncodingTable(spec);
-    std::vector<YByte> data = {static_cast<YByte>(10 + spec.symbols.size())};
-    data.insert(data.end(), spec.counts.begin(), spec.counts.begin() + 10);
-    data.insert(data.end(), spec.symbols.begin(), spec.symbols.end());
-    data.push_back(static_cast<YByte>(predictor));
+    // Sized once and then filled: growing a short vector trips a false -Warray-bounds in
+    // GCC 12 at -O3.
+    std::vector<YByte> data(1 + 10 + spec.symbols.size() + 1);
+    data[0] = static_cast<YByte>(10 + spec.symbols.size());
+    std::copy_n(spec.counts.begin(), 10, data.begin() + 1);
+    std::copy(spec.symbols.begin(), spec.symbols.end(), data.begin() + 11);
+    data.back() = static_cast<YByte>(predictor);
     uint32_t buffer = 0;
     int count = 0;
     auto put = [&](uint32_t bits, int length) {
