@@ -13,8 +13,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools
   # image codecs
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   # time-zone database: local-time conversions and their tests
