@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace media {
 
@@ -137,6 +138,17 @@ protected:
 private:
     std::atomic<uint32_t> references_{1};
 };
+
+// A class factory for the registry (registry.h): a new T with the creator's one
+// reference, handed out through its interface Interface.
+template <class T, class Interface>
+HRESULT createObject(IUnknown** object)
+{
+    auto* made = new (std::nothrow) T;
+    if (made == nullptr) return E_OUTOFMEMORY;
+    *object = static_cast<Interface*>(made);
+    return S_OK;
+}
 
 // The calling thread's initialisation count: S_OK for the thread's first call,
 // S_FALSE for each further one. The layer itself needs no initialisation; the count

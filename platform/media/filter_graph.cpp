@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -315,6 +314,21 @@ private:
         }));
     }
 
+    // Takes every filter to a new state; when one refuses, the whole graph stops, so
+    // that no filter is left running on its own.
+    template <class Change>
+    HRESULT changeEveryFilter(Change change)
+    {
+        for (IBaseFilter* filter : downstreamFirst()) {
+            HRESULT hr = change(filter);
+            if (FAILED(hr)) {
+                stopLocked();
+                return hr;
+            }
+        }
+        return S_OK;
+    }
+
     HRESULT activateLocked()
     {
         if (!clockChosen_ && !clock_) {
@@ -325,13 +339,8 @@ private:
             }
         }
         events_.activated(rendererCount());
-        for (IBaseFilter* filter : downstreamFirst()) {
-            HRESULT hr = filter->Pause();
-            if (FAILED(hr)) {
-                stopLocked();
-                return hr;
-            }
-        }
+        HRESULT hr = changeEveryFilter([](IBaseFilter* filter) { return filter->Pause(); });
+        if (FAILED(hr)) return hr;
         state_ = State_Paused;
         ranSinceActivated_ = false;
         return S_OK;
@@ -351,9 +360,9 @@ private:
     HRESULT runLocked(const REFERENCE_TIME* start)
     {
         if (state_ == State_Running) return S_OK;
-        if (state_ == State_Stopped) {
-            HRESULT hr = activateLocked();
-            if (FAILED(hr)) return hr;
+            if (state_ == State_Stopped) {
+            HRESULT activated = activateLocked();
+            if (FAILED(activated)) return activated;
         }
         REFERENCE_TIME now = clockNow();
         if (start != nullptr) {
@@ -363,13 +372,8 @@ private:
         } else {
             start_ = now;
         }
-        for (IBaseFilter* filter : downstreamFirst()) {
-            HRESULT hr = filter->Run(start_);
-            if (FAILED(hr)) {
-                stopLocked();
-                return hr;
-            }
-        }
+        HRESULT hr = changeEveryFilter([&](IBaseFilter* filter) { return filter->Run(start_); });
+        if (FAILED(hr)) return hr;
         state_ = State_Running;
         ranSinceActivated_ = true;
         return S_OK;
@@ -468,10 +472,7 @@ HRESULT FilterGraph::Render(IPin* output)
 
 HRESULT createFilterGraph(IUnknown** object)
 {
-    auto* graph = new (std::nothrow) FilterGraph;
-    if (graph == nullptr) return E_OUTOFMEMORY;
-    *object = static_cast<IGraphBuilder*>(graph);
-    return S_OK;
+    return createObject<FilterGraph, IGraphBuilder>(object);
 }
 
 } // namespace media

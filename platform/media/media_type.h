@@ -139,10 +139,6 @@ public:
     bool MatchesPartial(const AM_MEDIA_TYPE& partial) const;
     // True when major type, subtype and format type are all given.
     static bool IsFullySpecified(const AM_MEDIA_TYPE& type);
-
-    // The format block as a video format, or NULL unless its format type is
-    // FORMAT_VideoInfo and it is large enough to hold one.
-    const VIDEOINFOHEADER* videoInfo() const;
 };
 
 bool operator==(const AM_MEDIA_TYPE& a, const AM_MEDIA_TYPE& b);

@@ -3,7 +3,6 @@
 #include "platform/media/base_filter.h"
 #include "platform/media/pins.h"
 
-#include <new>
 
 namespace media {
 
@@ -39,10 +38,7 @@ private:
 
 HRESULT createNullRenderer(IUnknown** object)
 {
-    auto* renderer = new (std::nothrow) NullRenderer;
-    if (renderer == nullptr) return E_OUTOFMEMORY;
-    *object = static_cast<IBaseFilter*>(renderer);
-    return S_OK;
+    return createObject<NullRenderer, IBaseFilter>(object);
 }
 
 } // namespace media

@@ -194,19 +194,21 @@ HRESULT CBasePin::EnumMediaTypes(IEnumMediaTypes** types)
     return createMediaTypeEnumerator(std::move(offered), types);
 }
 
+// Stream notices travel downstream, so only input pins (which override these) take
+// them.
 HRESULT CBasePin::EndOfStream()
 {
-    return S_OK;
+    return E_UNEXPECTED;
 }
 
 HRESULT CBasePin::BeginFlush()
 {
-    return S_OK;
+    return E_UNEXPECTED;
 }
 
 HRESULT CBasePin::EndFlush()
 {
-    return S_OK;
+    return E_UNEXPECTED;
 }
 
 HRESULT CBasePin::NewSegment(REFERENCE_TIME, REFERENCE_TIME, double)
@@ -331,22 +333,6 @@ HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME s
     return connected != nullptr ? connected->NewSegment(start, stop, rate) : VFW_E_NOT_CONNECTED;
 }
 
-// Stream notices travel downstream: an output pin receives none.
-HRESULT CBaseOutputPin::EndOfStream()
-{
-    return E_UNEXPECTED;
-}
-
-HRESULT CBaseOutputPin::BeginFlush()
-{
-    return E_UNEXPECTED;
-}
-
-HRESULT CBaseOutputPin::EndFlush()
-{
-    return E_UNEXPECTED;
-}
-
 // ---- CBaseInputPin ----
 
 CBaseInputPin::CBaseInputPin(CBaseFilter* filter, const wchar_t* name) : CBasePin(filter, name, PINDIR_INPUT) {}
@@ -413,10 +399,11 @@ HRESULT CBaseInputPin::EndFlush()
     return S_OK;
 }
 
+// The pool is left to the output pin, which commits and decommits it: decommitted
+// here, while the upstream filter still runs, it would fail that filter's next buffer.
 HRESULT CBaseInputPin::Inactive()
 {
     flushing_ = false;
-    if (allocator_) allocator_->Decommit();
     return S_OK;
 }
 

@@ -95,10 +95,6 @@ public:
     HRESULT DeliverEndFlush();
     HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
 
-    HRESULT EndOfStream() override;
-    HRESULT BeginFlush() override;
-    HRESULT EndFlush() override;
-
 protected:
     CBaseOutputPin(CBaseFilter* filter, const wchar_t* name);
 

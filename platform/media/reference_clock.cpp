@@ -2,7 +2,6 @@
 
 #include "platform/clock.h"
 
-#include <new>
 
 namespace media {
 
@@ -31,10 +30,7 @@ public:
 
 HRESULT createSystemClock(IUnknown** object)
 {
-    auto* clock = new (std::nothrow) SystemClock;
-    if (clock == nullptr) return E_OUTOFMEMORY;
-    *object = static_cast<IReferenceClock*>(clock);
-    return S_OK;
+    return createObject<SystemClock, IReferenceClock>(object);
 }
 
 } // namespace media

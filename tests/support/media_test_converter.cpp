@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace ytest {
 
@@ -77,19 +76,12 @@ private:
     }
 };
 
-HRESULT createTestConverter(IUnknown** object)
-{
-    auto* converter = new (std::nothrow) TestConverter;
-    if (converter == nullptr) return E_OUTOFMEMORY;
-    *object = static_cast<IBaseFilter*>(converter);
-    return S_OK;
-}
-
 } // namespace
 
 TestConverterClass::TestConverterClass()
 {
-    registerMediaClass(testConverterClass, testConverterName, createTestConverter, ClassKind::intermediate);
+    registerMediaClass(testConverterClass, testConverterName, createObject<TestConverter, IBaseFilter>,
+                       ClassKind::intermediate);
 }
 
 TestConverterClass::~TestConverterClass()

@@ -18,6 +18,34 @@ uint8_t framePatternByte(int index, size_t offset)
     return static_cast<uint8_t>(index * 31 + offset * 7);
 }
 
+TestStream unpacedStream(int frames)
+{
+    TestStream stream;
+    stream.frames = frames;
+    stream.timed = false;
+    return stream;
+}
+
+CMediaType rgbVideoType(int width, int height, int bitCount, uint32_t compression, const GUID& subtype)
+{
+    VIDEOINFOHEADER format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = width;
+    format.bmiHeader.biHeight = height;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = static_cast<uint16_t>(bitCount);
+    format.bmiHeader.biCompression = compression;
+    format.bmiHeader.biSizeImage = static_cast<uint32_t>(bitmapImageSize(format.bmiHeader));
+    CMediaType type;
+    type.majortype = MEDIATYPE_Video;
+    type.subtype = subtype;
+    type.formattype = FORMAT_VideoInfo;
+    type.bFixedSizeSamples = true;
+    type.lSampleSize = format.bmiHeader.biSizeImage;
+    type.SetFormat(&format, sizeof format);
+    return type;
+}
+
 int64_t imageSizeOf(const TestStream& stream)
 {
     BITMAPINFOHEADER header{};
@@ -84,23 +112,12 @@ private:
     int next_ = 0;
 };
 
-TestSource::TestSource(const TestStream& stream) : CSource(L"Test Source", testSourceClass)
+TestSource::TestSource(const TestStream& stream)
+    : CSource(L"Test Source", testSourceClass),
+      type_(rgbVideoType(stream.width, stream.height, stream.bitCount, BI_RGB,
+                         stream.bitCount == 32 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_RGB24))
 {
-    VIDEOINFOHEADER format{};
-    format.AvgTimePerFrame = stream.frameDuration;
-    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    format.bmiHeader.biWidth = stream.width;
-    format.bmiHeader.biHeight = stream.height;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = static_cast<uint16_t>(stream.bitCount);
-    format.bmiHeader.biCompression = BI_RGB;
-    format.bmiHeader.biSizeImage = static_cast<uint32_t>(imageSizeOf(stream));
-    type_.majortype = MEDIATYPE_Video;
-    type_.subtype = stream.bitCount == 32 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_RGB24;
-    type_.formattype = FORMAT_VideoInfo;
-    type_.bFixedSizeSamples = true;
-    type_.lSampleSize = format.bmiHeader.biSizeImage;
-    type_.SetFormat(&format, sizeof format);
+    reinterpret_cast<VIDEOINFOHEADER*>(type_.pbFormat)->AvgTimePerFrame = stream.frameDuration;
     AddPin(std::make_unique<Stream>(this, stream));
 }
 

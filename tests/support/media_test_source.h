@@ -22,6 +22,14 @@ struct TestStream {
     int failAt = -1; // the frame whose filling fails with E_FAIL (negative: none)
 };
 
+// The same stream delivered as fast as it is taken: its samples carry no times.
+TestStream unpacedStream(int frames);
+
+// An uncompressed RGB video type (FORMAT_VideoInfo) of the given size and depth; the
+// compression code and subtype can be set to make types a filter should refuse.
+media::CMediaType rgbVideoType(int width, int height, int bitCount, uint32_t compression = media::BI_RGB,
+                               const media::GUID& subtype = media::MEDIASUBTYPE_RGB24);
+
 // Byte offset of frame index: its index in the first four bytes (little-endian), a
 // pattern of both after them.
 uint8_t framePatternByte(int index, size_t offset);

@@ -1,11 +1,19 @@
 #include "support/thread_count.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace ytest {
 
 int threadCount()
 {
+    // ThreadSanitizer starts a background thread of its own with the process's first
+    // new thread; making one first keeps that out of the difference between two counts.
+    static const bool warmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warmedUp;
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         (void)entry;

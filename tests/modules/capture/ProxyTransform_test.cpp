@@ -37,19 +37,7 @@ ComPtr<ProxyTransform> makeTransform(const CaptureProfile& profile = videoFileCa
 
 CMediaType videoType(int bitCount, uint32_t compression = BI_RGB, const GUID& subtype = MEDIASUBTYPE_RGB24)
 {
-    VIDEOINFOHEADER format{};
-    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    format.bmiHeader.biWidth = 6;
-    format.bmiHeader.biHeight = 4;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = static_cast<uint16_t>(bitCount);
-    format.bmiHeader.biCompression = compression;
-    CMediaType type;
-    type.majortype = MEDIATYPE_Video;
-    type.subtype = subtype;
-    type.formattype = FORMAT_VideoInfo;
-    type.SetFormat(&format, sizeof format);
-    return type;
+    return ytest::rgbVideoType(6, 4, bitCount, compression, subtype);
 }
 
 // What a callback saw of the samples passing through.
@@ -134,14 +122,6 @@ struct TappedGraph {
     ComPtr<TestSource> source;
     ComPtr<ProxyTransform> transform;
 };
-
-TestStream unpaced(int frames)
-{
-    TestStream stream;
-    stream.frames = frames;
-    stream.timed = false;
-    return stream;
-}
 
 } // namespace
 
@@ -277,7 +257,7 @@ TEST(ProxyTransform, AnswersItsInterfacesAsOneObject)
 // format's image goes on to the renderer without a call.
 TEST(ProxyTransform, CallbackSeesEverySampleUnchangedAndInOrder)
 {
-    TestStream stream = unpaced(50);
+    TestStream stream = ytest::unpacedStream(50);
     stream.width = 7; // rows padded to whole words
     stream.shortFrames = {10, 49};
     TappedGraph tapped(stream);
@@ -293,7 +273,7 @@ TEST(ProxyTransform, CallbackSeesEverySampleUnchangedAndInOrder)
 TEST(ProxyTransform, ConnectInsertsARegisteredConverter)
 {
     ytest::TestConverterClass converter;
-    TestStream stream = unpaced(5);
+    TestStream stream = ytest::unpacedStream(5);
     stream.bitCount = 32;
     TappedGraph tapped(stream);
     EXPECT_EQ(tapped.graph.filterNames(),
@@ -348,7 +328,7 @@ TEST(ProxyTransform, ConnectWithoutAConverterFailsAndLeavesTheGraphAsItWas)
 // Stop returns only after the last callback has returned; none comes after it.
 TEST(ProxyTransform, NoCallbackAfterStopReturns)
 {
-    TappedGraph tapped(unpaced(-1));
+    TappedGraph tapped(ytest::unpacedStream(-1));
     tapped.seen.delay = 2ms;
     for (int round = 0; round < 5; ++round) {
         ASSERT_EQ(tapped.graph.control->Run(), S_OK);
@@ -363,7 +343,7 @@ TEST(ProxyTransform, NoCallbackAfterStopReturns)
 
 TEST(ProxyTransform, RunStopCyclesLeaveNoThreadBehind)
 {
-    TappedGraph tapped(unpaced(-1));
+    TappedGraph tapped(ytest::unpacedStream(-1));
     int threads = ytest::threadCount();
     for (int cycle = 0; cycle < 200; ++cycle) {
         ASSERT_EQ(tapped.graph.control->Run(), S_OK);
@@ -382,7 +362,7 @@ TEST(ProxyTransform, CallbackAndUserDataChangeTogether)
         std::atomic<int> mismatches{0};
         std::atomic<int> calls{0};
     };
-    static Tagged first{1}, second{2};
+    Tagged first{1}, second{2};
     ProxySampleCallback expectsFirst = [](const SampleRef*, intptr_t userData) {
         auto* tagged = reinterpret_cast<Tagged*>(userData);
         if (tagged->tag != 1) ++tagged->mismatches;
@@ -393,15 +373,16 @@ TEST(ProxyTransform, CallbackAndUserDataChangeTogether)
         if (tagged->tag != 2) ++tagged->mismatches;
         ++tagged->calls;
     };
-    TappedGraph tapped(unpaced(-1));
+    TappedGraph tapped(ytest::unpacedStream(-1));
     ASSERT_EQ(tapped.graph.control->Run(), S_OK);
-    for (int swap = 0; swap < 2000 || first.calls == 0 || second.calls == 0; ++swap) {
+    auto deadline = Clock::now() + 5s;
+    for (int swap = 0; (swap < 2000 || first.calls < 10 || second.calls < 10) && Clock::now() < deadline; ++swap) {
         tapped.transform->SetCallback(swap % 2 == 0 ? expectsFirst : expectsSecond, nullptr,
                                       reinterpret_cast<intptr_t>(swap % 2 == 0 ? &first : &second));
-        if (swap > 200000) break;
     }
     ASSERT_EQ(tapped.graph.control->Stop(), S_OK);
-    EXPECT_GT(first.calls + second.calls, 0);
+    EXPECT_GE(first.calls, 10);
+    EXPECT_GE(second.calls, 10);
     EXPECT_EQ(first.mismatches + second.mismatches, 0);
 }
 
@@ -411,7 +392,7 @@ TEST(ProxyTransform, EverythingGoesWithTheGraph)
     int64_t before = mediaLiveObjectCount();
     {
         ytest::TestConverterClass converter;
-        TestStream stream = unpaced(20);
+        TestStream stream = ytest::unpacedStream(20);
         stream.bitCount = 32;
         TappedGraph tapped(stream);
         ASSERT_EQ(tapped.playToTheEnd(), S_OK);

@@ -24,14 +24,6 @@ std::wstring nameOf(IBaseFilter* filter, ComPtr<IFilterGraph>* graph = nullptr)
     return info.achName;
 }
 
-TestStream unpaced(int frames)
-{
-    TestStream stream;
-    stream.frames = frames;
-    stream.timed = false;
-    return stream;
-}
-
 } // namespace
 
 TEST(FilterGraph, KeepsFiltersByNameInTheOrderAdded)
@@ -126,7 +118,7 @@ TEST(FilterGraph, ConnectionsRefuseWrongDirectionsAndTypes)
 TEST(FilterGraph, StatesAndNoChangesWhileActive)
 {
     TestGraph graph;
-    auto source = TestSource::create(unpaced(-1));
+    auto source = TestSource::create(ytest::unpacedStream(-1));
     ASSERT_EQ(graph.builder->AddFilter(source.get(), L"source"), S_OK);
     auto renderer = graph.addNullRenderer();
     ASSERT_EQ(graph.builder->Render(source->output()), S_OK);
@@ -151,6 +143,16 @@ TEST(FilterGraph, StatesAndNoChangesWhileActive)
     EXPECT_EQ(graph.control->StopWhenReady(), S_OK);
     EXPECT_EQ(graph.control->GetState(0, &state), S_OK);
     EXPECT_EQ(state, State_Stopped);
+    // Stopping is no error and no end of the stream, however often it comes.
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        int delivered = source->delivered();
+        ASSERT_EQ(graph.control->Run(), S_OK);
+        while (source->delivered() < delivered + 5) std::this_thread::yield();
+        ASSERT_EQ(graph.control->Stop(), S_OK);
+    }
+    int32_t code = 0;
+    intptr_t param1 = 0, param2 = 0;
+    EXPECT_EQ(graph.events->GetEvent(&code, &param1, &param2, 0), E_ABORT) << code;
 }
 
 // The graph takes the system clock unless it was told to run without one.
@@ -187,8 +189,8 @@ TEST(FilterGraph, CompletionWaitsForEveryRenderer)
 {
     for (bool combined : {true, false}) {
         TestGraph graph;
-        auto shorter = TestSource::create(unpaced(2));
-        auto longer = TestSource::create(unpaced(50));
+        auto shorter = TestSource::create(ytest::unpacedStream(2));
+        auto longer = TestSource::create(ytest::unpacedStream(50));
         ASSERT_EQ(graph.builder->AddFilter(shorter.get(), L"a"), S_OK);
         ASSERT_EQ(graph.builder->AddFilter(longer.get(), L"b"), S_OK);
         graph.addNullRenderer(L"ra");
@@ -219,7 +221,7 @@ TEST(FilterGraph, WaitForCompletionTakesTheEndOfTheStream)
     TestGraph graph;
     int32_t code = -1;
     EXPECT_EQ(graph.events->WaitForCompletion(-1, &code), VFW_E_WRONG_STATE); // stopped: nothing to wait for
-    auto source = TestSource::create(unpaced(3));
+    auto source = TestSource::create(ytest::unpacedStream(3));
     ASSERT_EQ(graph.builder->AddFilter(source.get(), L"source"), S_OK);
     graph.addNullRenderer();
     ASSERT_EQ(graph.builder->Render(source->output()), S_OK);
@@ -233,7 +235,7 @@ TEST(FilterGraph, WaitForCompletionTakesTheEndOfTheStream)
 TEST(FilterGraph, AFailingSourceEndsTheStreamWithAnError)
 {
     TestGraph graph;
-    TestStream stream = unpaced(10);
+    TestStream stream = ytest::unpacedStream(10);
     stream.failAt = 4;
     auto source = TestSource::create(stream);
     ASSERT_EQ(graph.builder->AddFilter(source.get(), L"source"), S_OK);
@@ -256,7 +258,7 @@ TEST(FilterGraph, EverythingGoesWithTheGraph)
     int64_t before = mediaLiveObjectCount();
     {
         TestGraph graph;
-        auto source = TestSource::create(unpaced(-1));
+        auto source = TestSource::create(ytest::unpacedStream(-1));
         ASSERT_EQ(graph.builder->AddFilter(source.get(), L"source"), S_OK);
         graph.addNullRenderer();
         ASSERT_EQ(graph.builder->Render(source->output()), S_OK);

@@ -1,34 +1,15 @@
 // Media types own their format blocks; bitmaps' row and image sizes.
 #include "platform/media/media_type.h"
+#include "support/media_test_source.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace media;
 
-namespace {
-
-CMediaType videoType(int width, int height, uint16_t bitCount)
-{
-    VIDEOINFOHEADER format{};
-    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = height;
-    format.bmiHeader.biBitCount = bitCount;
-    CMediaType type;
-    type.majortype = MEDIATYPE_Video;
-    type.subtype = MEDIASUBTYPE_RGB24;
-    type.formattype = FORMAT_VideoInfo;
-    type.SetFormat(&format, sizeof format);
-    return type;
-}
-
-} // namespace
 
 TEST(MediaType, CopiesOwnTheirFormatBlocks)
 {
-    CMediaType original = videoType(4, 2, 24);
+    CMediaType original = ytest::rgbVideoType(4, 2, 24);
     CMediaType copy = original;
     ASSERT_NE(copy.pbFormat, original.pbFormat);
     EXPECT_TRUE(copy == original);
@@ -48,7 +29,7 @@ TEST(MediaType, CopiesOwnTheirFormatBlocks)
 
 TEST(MediaType, PartialTypesMatchOnTheFieldsTheyGive)
 {
-    CMediaType type = videoType(4, 2, 24);
+    CMediaType type = ytest::rgbVideoType(4, 2, 24);
     AM_MEDIA_TYPE partial{};
     EXPECT_TRUE(type.MatchesPartial(partial));
     partial.majortype = MEDIATYPE_Video;

@@ -63,10 +63,7 @@ TEST(SourceTiming, PacesByTheClockAndAPauseAddsItsLength)
 
 TEST(SourceTiming, PausedSourcesHoldDelivery)
 {
-    TestStream stream;
-    stream.frames = -1;
-    stream.timed = false;
-    Playback playback(stream);
+    Playback playback(ytest::unpacedStream(-1));
     ASSERT_EQ(playback.graph.control->Run(), S_OK);
     playback.waitForDelivered(5);
     ASSERT_EQ(playback.graph.control->Pause(), S_OK);
