@@ -1,6 +1,8 @@
 #include "platform/media/source.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <system_error>
 
 namespace media {
@@ -111,10 +113,12 @@ bool CSourceStream::waitUntilDue(IMediaSample* sample)
         }
         REFERENCE_TIME now = 0;
         if (!timed || !clock_ || FAILED(clock_->GetTime(&now))) return true;
-        // The start time moves on a pause, so it is read afresh on every pass.
-        REFERENCE_TIME due = start_ + sampleStart;
+        // The start time moves on a pause, so it is read afresh on every pass. Times
+        // come from the stream's data, so a sum past the clock's range saturates.
+        REFERENCE_TIME due = 0;
+        if (__builtin_add_overflow(start_, sampleStart, &due)) due = sampleStart > 0 ? INT64_MAX : INT64_MIN;
         if (now >= due) return true;
-        changed_.wait_for(lock, std::chrono::nanoseconds((due - now) * 100));
+        changed_.wait_for(lock, std::chrono::nanoseconds(std::min(due - now, UNITS) * 100));
     }
 }
 

@@ -98,7 +98,7 @@ public:
         sample->SetActualDataLength(stream_.shortFrames.count(next_) != 0 ? size - 1 : size);
         if (stream_.timed) {
             REFERENCE_TIME start = next_ * stream_.frameDuration;
-            REFERENCE_TIME end = start + stream_.frameDuration;
+            REFERENCE_TIME end = start > INT64_MAX - stream_.frameDuration ? INT64_MAX : start + stream_.frameDuration;
             sample->SetTime(&start, &end);
         }
         ++next_;

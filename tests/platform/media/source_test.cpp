@@ -76,18 +76,22 @@ TEST(SourceTiming, PausedSourcesHoldDelivery)
     EXPECT_EQ(playback.graph.control->Stop(), S_OK);
 }
 
-// A sample due in 100 seconds does not keep Stop waiting, and no thread stays behind.
+// A sample due in 100 seconds, or at a time past the clock's range, does not keep
+// Stop waiting, and no thread stays behind.
 TEST(SourceTiming, StopDoesNotWaitForASampleThatIsNotDue)
 {
     int threads = ytest::threadCount();
-    TestStream stream;
-    stream.frames = -1;
-    stream.frameDuration = 100 * UNITS;
-    Playback playback(stream);
-    ASSERT_EQ(playback.graph.control->Run(), S_OK);
-    playback.waitForDelivered(2); // the second waits for its time
-    auto stopping = Clock::now();
-    EXPECT_EQ(playback.graph.control->Stop(), S_OK);
-    EXPECT_LT(Clock::now() - stopping, 2s);
+    for (REFERENCE_TIME duration : {100 * UNITS, INT64_MAX - 1}) {
+        TestStream stream;
+        stream.frames = 2;
+        stream.frameDuration = duration;
+        Playback playback(stream);
+        ASSERT_EQ(playback.graph.control->Run(), S_OK);
+        playback.waitForDelivered(2); // the second waits for its time
+        std::this_thread::sleep_for(10ms);
+        auto stopping = Clock::now();
+        EXPECT_EQ(playback.graph.control->Stop(), S_OK);
+        EXPECT_LT(Clock::now() - stopping, 2s);
+    }
     EXPECT_EQ(ytest::threadCount(), threads);
 }
