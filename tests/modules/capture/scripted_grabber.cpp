@@ -1,7 +1,5 @@
 #include "scripted_grabber.h"
 
-#include <dirent.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -225,31 +223,6 @@ IMultipletCapabilities* ScriptedGrabber::GetDeviceCapabilities(int device)
     caps->Row(0)->name = L"Scripted camera " + std::to_wstring(device);
     caps->Row(0)->formats = script_.formats;
     return caps;
-}
-
-int threadCount()
-{
-    static const bool warmedUp = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warmedUp;
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.';
-        closedir(tasks);
-    }
-    return count;
-}
-
-bool threadCountReturnsTo(int count)
-{
-    auto start = std::chrono::steady_clock::now();
-    while (threadCount() != count) {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 } // namespace captest

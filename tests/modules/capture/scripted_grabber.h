@@ -7,6 +7,7 @@
 #include "modules/capture/BSimpleEnumerator.h"
 #include "modules/capture/ICapturer2.h"
 #include "modules/capture/PerformanceCounter.h"
+#include "support/thread_count.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -161,11 +162,7 @@ private:
     std::thread thread_;
 };
 
-// The number of threads of this process, once any helper thread that the run time starts
-// with the first new thread (ThreadSanitizer's) exists.
-int threadCount();
-// Whether the thread count comes back to count within a few seconds (a joined thread
-// may stay listed for a moment).
-bool threadCountReturnsTo(int count);
+using ytest::threadCount;
+using ytest::threadCountReturnsTo;
 
 } // namespace captest
