@@ -21,11 +21,12 @@ if(VIGILUX_TSAN)
   add_custom_target(vigilux_tsan_suites)
 endif()
 
-# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...])
+# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [RESOURCE_LOCK <name>])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
-# tsan also runs the suite under ThreadSanitizer (make tsan).
+# tsan also runs the suite under ThreadSanitizer (make tsan). RESOURCE_LOCK keeps its
+# tests from running beside other tests that hold the same lock (fixed ports, say).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -44,8 +45,11 @@ function(vigilux_test name)
   target_compile_definitions(${name} PRIVATE
     VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}")
+  set(test_properties LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${test_properties})
   if(VIGILUX_TSAN)
     add_dependencies(vigilux_tsan_suites ${name})
   endif()
