@@ -170,7 +170,9 @@ YResult RtpReadPacket(uint8_t** ppPacket, RtpReceiver* receiver)
         void* block = nullptr;
         Y_RETURN_IF_FAILED(YMemAlloc(static_cast<YSizeType>(length), &block));
         std::memcpy(block, datagram, static_cast<size_t>(length));
-        std::memcpy(&receiver->lastSequence, datagram + 2, 2);
+        uint16_t sequence;
+        std::memcpy(&sequence, datagram + 2, 2);
+        receiver->lastSequence = sequence;
         *ppPacket = static_cast<uint8_t*>(block);
         return static_cast<YResult>(length);
     }

@@ -28,7 +28,7 @@ struct RtpReceiver {
     char host[128];             // the camera's host as the URL writes it
     YInt32 port = 0;            // the UDP client port
     YInt32 payloadType = 0;     // from the SDP
-    uint16_t lastSequence = 0;  // of the last accepted packet
+    std::atomic<uint16_t> lastSequence{0}; // of the last accepted packet; read by other threads
     platform::NetAddress camera; // the peer of the RTSP connection: the only accepted sender
     platform::Socket socket = platform::noSocket;
     platform::Wakeup wakeup;    // raised when the receiver is being freed
