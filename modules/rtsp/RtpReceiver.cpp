@@ -31,14 +31,6 @@ YResult invalidPacket()
     return y::raise(Y_ERROR_FAILED, L"Failed receiving valid RTP packet");
 }
 
-void hostOf(const char* url, char* host, size_t capacity)
-{
-    const char* scheme = std::strstr(url, "://");
-    const char* start = scheme != nullptr ? scheme + 3 : url;
-    const char* slash = std::strchr(start, '/');
-    CopyText(host, capacity, start, slash != nullptr ? static_cast<size_t>(slash - start) : std::strlen(start));
-}
-
 void receiveLoop(RtpReceiver* receiver)
 {
     receiver->failures = 0;
@@ -102,7 +94,7 @@ YResult RtpReceiverCreate(const char* url, YInt32 clientPort, YInt32 payloadType
         delete receiver;
         return y::raise(Y_ERROR_OUT_OF_MEMORY);
     }
-    hostOf(url, receiver->host, sizeof receiver->host);
+    CopyText(receiver->host, sizeof receiver->host, UrlAuthority(url).c_str());
     receiver->port = clientPort;
     receiver->payloadType = payloadType;
     if (int error = platform::socketPeer(rtspSocket, &receiver->camera)) {

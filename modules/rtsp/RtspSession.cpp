@@ -14,16 +14,6 @@
 
 namespace {
 
-// The URL's authority: the text after "://" (from the start without one) up to the
-// next "/".
-std::string authorityOf(const char* url)
-{
-    const char* scheme = std::strstr(url, "://");
-    const char* start = scheme != nullptr ? scheme + 3 : url;
-    const char* end = std::strchr(start, '/');
-    return end != nullptr ? std::string(start, end) : std::string(start);
-}
-
 // Splits "host", "host:port", "[v6]" or "[v6]:port"; false for a port that is not a
 // number from 1 to 65535. Without a port, *port stays as it is.
 bool splitHostPort(const std::string& authority, std::string* host, int* port)
@@ -108,7 +98,7 @@ YResult open(RtspForm form, const char* url, const char* sessionId, const char* 
     session->socket = platform::noSocket;
     session->port = port;
 
-    std::string authority = authorityOf(url);
+    std::string authority = UrlAuthority(url);
     std::string connectHost;
     int urlPort = port;
     YResult result = 0;

@@ -54,3 +54,11 @@ void CopyText(char* target, size_t capacity, const char* source, size_t count)
     std::memcpy(target, source, length);
     target[length] = '\0';
 }
+
+std::string UrlAuthority(const char* url)
+{
+    const char* scheme = std::strstr(url, "://");
+    const char* start = scheme != nullptr ? scheme + 3 : url;
+    const char* end = std::strchr(start, '/');
+    return end != nullptr ? std::string(start, end) : std::string(start);
+}

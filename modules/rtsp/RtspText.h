@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Cuts the line at text (ending in CR LF) into its type letter and its value (from the
 // third character up to the CR, NUL-terminated in place); returns the start of the next
@@ -19,3 +20,7 @@ int HeaderGetValue(const char* text, const char* name, size_t capacity, char* va
 
 // Copies at most capacity - 1 characters of source into target, NUL-terminated.
 void CopyText(char* target, size_t capacity, const char* source, size_t count = static_cast<size_t>(-1));
+
+// The URL's authority: the text after "://" (from the start without one) up to the next
+// "/"; a port written in the URL stays part of it.
+std::string UrlAuthority(const char* url);
