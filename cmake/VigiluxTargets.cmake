@@ -21,12 +21,15 @@ if(VIGILUX_TSAN)
   add_custom_target(vigilux_tsan_suites)
 endif()
 
-# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>])
+# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
+#              [RESOURCE_LOCK <name>])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
 # tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
 # filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
+# RESOURCE_LOCK keeps its tests from running beside other tests that hold the same lock
+# (fixed ports, say).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "" "SERIAL" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -45,14 +48,17 @@ function(vigilux_test name)
   target_compile_definitions(${name} PRIVATE
     VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
+  set(test_properties LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SERIAL}"
-                         PROPERTIES LABELS "${ARG_LABELS}")
+                         PROPERTIES ${test_properties})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_SERIAL}"
-                         PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
+                         PROPERTIES ${test_properties} RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${test_properties})
   endif()
   if(VIGILUX_TSAN)
     add_dependencies(vigilux_tsan_suites ${name})
