@@ -1,0 +1,82 @@
+#include "biometrics/extractors/face/eyes/LocalContrastNormalize.h"
+
+#include "biometrics/extractors/face/imaging/WindowSums.h"
+#include "core/YCheck.h"
+#include "images/YImageInternal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using y::images::imageOf;
+using y::images::rowOf;
+
+// Windows whose standard deviation is at most this many levels are left flat at 128:
+// stretching them would only amplify noise.
+constexpr YInt64 flatDeviation = 2;
+
+// Window totals in 64 bits, so that n q stays exact for any radius.
+struct SumAndSquares {
+    YInt64 sum = 0;
+    YInt64 squares = 0;
+
+    SumAndSquares& operator+=(const SumAndSquares& other)
+    {
+        sum += other.sum;
+        squares += other.squares;
+        return *this;
+    }
+    SumAndSquares& operator-=(const SumAndSquares& other)
+    {
+        sum -= other.sum;
+        squares -= other.squares;
+        return *this;
+    }
+};
+
+YByte normalizedPixel(YInt64 value, const SumAndSquares& window, YInt64 n)
+{
+    const YInt64 mean = window.sum / n;
+    const YInt64 variance = (n * window.squares - window.sum * window.sum) / (n * n);
+    // The variance of 8-bit levels is at most 255^2 / 4.
+    const YInt64 sd = RoundedIntegerSquareRoot(YUInt32(std::clamp<YInt64>(variance, 0, 255 * 255)));
+    if (sd <= flatDeviation) return 128;
+    return YByte(std::clamp<YInt64>((value - mean) * 255 / (6 * sd) + 128, 0, 255));
+}
+
+} // namespace
+
+YUInt32 RoundedIntegerSquareRoot(YUInt32 value)
+{
+    // The floating root is within one of the true floor; correct it in integers (64-bit
+    // squares, which cannot wrap for a 32-bit value).
+    auto root = YUInt64(std::sqrt(double(value)));
+    while (root > 0 && root * root > value) --root;
+    while ((root + 1) * (root + 1) <= value) ++root;
+    // value lies between root^2 and (root + 1)^2; (root + 0.5)^2 = root^2 + root + 0.25.
+    if (value - root * root > root) ++root;
+    return YUInt32(root);
+}
+
+YResult LocalContrastNormalize(HYImage pSrcImage, YInt32 radius, HYImage pDstImage)
+{
+    Y_CHECK_HANDLE(pSrcImage, YGrayscaleImageTypeDescriptor());
+    Y_CHECK_HANDLE(pDstImage, YGrayscaleImageTypeDescriptor());
+    const YImage& source = *imageOf(pSrcImage);
+    const YImage& destination = *imageOf(pDstImage);
+    if (source.width != destination.width || source.height != destination.height) {
+        return y::raiseInvalid(L"pDstImage");
+    }
+    if (source.width > YUInt32(INT32_MAX) || source.height > YUInt32(INT32_MAX)) return y::raiseInvalid(L"pSrcImage");
+    const auto pixelAt = [&](int64_t x, int64_t y) {
+        const YInt64 v = rowOf(source, 0, YUInt32(y))[x];
+        return SumAndSquares{v, v * v};
+    };
+    return ForEachClippedWindowSum<SumAndSquares>(
+        YInt32(source.width), YInt32(source.height), radius, pixelAt,
+        [&](int64_t x, int64_t y, const SumAndSquares& window, int64_t n) {
+            rowOf(destination, 0, YUInt32(y))[x] = normalizedPixel(rowOf(source, 0, YUInt32(y))[x], window, n);
+        });
+}
