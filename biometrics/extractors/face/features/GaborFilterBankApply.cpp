@@ -35,47 +35,40 @@ struct RowSums {
     YDouble odd = 0;
 };
 
-RowSums rowPass(const YByte* row, YInt32 x, WindowSpan columns, const GaborFilter& filter, YInt32 h)
+// The row factors of one scale's row-pass orientations side by side: entry
+// d x passCount + p holds A(d) (or B(d)) of orientation p, so that each pixel pair is
+// read once for all of them.
+struct RowFactors {
+    const YDouble* a;
+    const YDouble* b;
+    YInt32 passCount;
+};
+
+// The row sums at column x of every row-pass orientation, from the pixels of columns
+// inside the window (those outside count as absent). The sums of one orientation are
+// taken in the order d = 0, 1, ..., h whatever the other orientations are.
+void rowPass(const YByte* row, YInt32 x, WindowSpan columns, const RowFactors& factors, YInt32 h, RowSums* out)
 {
-    const YDouble* a = filter.A + h;
-    const YDouble* b = filter.B + h;
-    RowSums sums{a[0] * row[x], b[0] * row[x]};
+    const YInt32 passes = factors.passCount;
+    const YDouble centre = row[x];
+    for (YInt32 p = 0; p < passes; ++p) out[p] = {factors.a[p] * centre, factors.b[p] * centre};
     for (YInt32 d = 1; d <= h; ++d) {
         const YDouble right = x + d <= columns.last ? row[x + d] : 0;
         const YDouble left = x - d >= columns.first ? row[x - d] : 0;
-        sums.even += a[d] * (right + left);
-        sums.odd += b[d] * (right - left);
+        const YDouble pairSum = right + left;
+        const YDouble pairDifference = right - left;
+        const YDouble* a = factors.a + size_t(d) * size_t(passes);
+        const YDouble* b = factors.b + size_t(d) * size_t(passes);
+        for (YInt32 p = 0; p < passes; ++p) {
+            out[p].even += a[p] * pairSum;
+            out[p].odd += b[p] * pairDifference;
+        }
     }
-    return sums;
 }
 
-struct Response {
-    YDouble real;
-    YDouble imaginary;
-};
-
-// The column pass at row y over the row sums of one row-pass orientation, whose odd sums
-// are taken with the sign given (-1 for the mirrored orientation).
-Response columnPass(const RowSums* rows, YInt32 stride, YInt32 y, WindowSpan span, const GaborFilter& filter,
-                    YInt32 h, YDouble sign)
-{
-    const YDouble* c = filter.C + h;
-    const YDouble* d = filter.D + h;
-    const RowSums& centre = rows[size_t(y) * size_t(stride)];
-    Response response{c[0] * centre.even - d[0] * sign * centre.odd, c[0] * sign * centre.odd + d[0] * centre.even};
-    for (YInt32 dy = 1; dy <= h; ++dy) {
-        RowSums below, above;
-        if (y + dy <= span.last) below = rows[size_t(y + dy) * size_t(stride)];
-        if (y - dy >= span.first) above = rows[size_t(y - dy) * size_t(stride)];
-        const YDouble evenSum = below.even + above.even;
-        const YDouble evenDifference = below.even - above.even;
-        const YDouble oddSum = sign * (below.odd + above.odd);
-        const YDouble oddDifference = sign * (below.odd - above.odd);
-        response.real += c[dy] * evenSum - d[dy] * oddDifference;
-        response.imaginary += c[dy] * oddSum + d[dy] * evenDifference;
-    }
-    return response;
-}
+// The orientations 0..N/2 have row passes of their own; orientation o above N/2 reuses
+// that of N - o, whose B is the negative of its own.
+YInt32 RowPassCount(const GaborFilterBank& bank) { return bank.OrientationCount / 2 + 1; }
 
 struct IntegralFree {
     void operator()(YUInt32* cells) const { IntegralImageFree(cells); }
@@ -94,13 +87,48 @@ YResult integralOf(YInt32 width, YInt32 height, const YByte* pixels, std::unique
     return 0;
 }
 
-// Evaluates every filter of one scale at every grid point.
+// The working arrays of an evaluation, sized for the bank's widest filter.
+struct Workspace {
+    ScratchArray<RowSums> rowSums;      // per image row, per row-pass orientation
+    ScratchArray<YDouble> rowFactorsA;  // per d, per row-pass orientation
+    ScratchArray<YDouble> rowFactorsB;
+    ScratchArray<YDouble> columnFactorsC; // per dy, per orientation
+    ScratchArray<YDouble> columnFactorsD;
+    ScratchArray<RowSums> pairSums;       // per row-pass orientation: rows y + dy and y - dy added
+    ScratchArray<RowSums> pairDifferences; // and subtracted
+    ScratchArray<RowSums> absentRow;      // a row outside the window: all 0
+    ScratchArray<YDouble> real;           // per orientation, the sums of one point
+    ScratchArray<YDouble> imaginary;
+
+    YResult allocate(const GaborFilterBank& bank)
+    {
+        const uint64_t passes = uint64_t(RowPassCount(bank));
+        const uint64_t orientations = uint64_t(bank.OrientationCount);
+        YInt32 widest = 0;
+        for (YInt32 f = 0; f < GaborFilterCount(bank); ++f) widest = std::max(widest, bank.Filters[f]->Width);
+        const uint64_t offsets = uint64_t(widest / 2) + 1;
+        Y_RETURN_IF_FAILED(rowSums.allocate(uint64_t(bank.ImageHeight) * passes));
+        Y_RETURN_IF_FAILED(rowFactorsA.allocate(offsets * passes));
+        Y_RETURN_IF_FAILED(rowFactorsB.allocate(offsets * passes));
+        Y_RETURN_IF_FAILED(columnFactorsC.allocate(offsets * orientations));
+        Y_RETURN_IF_FAILED(columnFactorsD.allocate(offsets * orientations));
+        Y_RETURN_IF_FAILED(pairSums.allocate(passes));
+        Y_RETURN_IF_FAILED(pairDifferences.allocate(passes));
+        Y_RETURN_IF_FAILED(absentRow.allocate(passes, true));
+        Y_RETURN_IF_FAILED(real.allocate(orientations));
+        return imaginary.allocate(orientations);
+    }
+};
+
+// Evaluates every filter of one scale at every grid point: the row pass at each grid X
+// for every image row, then the column pass at each grid Y for all orientations at
+// once.
 class ScaleEvaluation {
 public:
-    ScaleEvaluation(const GaborFilterBank& bank, const YByte* pixels, const YUInt32* integral, RowSums* rowSums,
+    ScaleEvaluation(const GaborFilterBank& bank, const YByte* pixels, const YUInt32* integral, Workspace& work,
                     YDouble* pReal, YDouble* pImaginary)
-        : bank_(bank), pixels_(pixels), integral_(integral), rowSums_(rowSums), real_(pReal), imaginary_(pImaginary),
-          passCount_(bank.OrientationCount / 2 + 1)
+        : bank_(bank), pixels_(pixels), integral_(integral), work_(work), real_(pReal), imaginary_(pImaginary),
+          passCount_(RowPassCount(bank))
     {
     }
 
@@ -109,6 +137,7 @@ public:
         filters_ = bank_.Filters + size_t(scale) * size_t(bank_.OrientationCount);
         firstFilter_ = scale * bank_.OrientationCount;
         h_ = filters_[0]->Width / 2;
+        gatherFactors();
         for (YInt32 i = 0; i < bank_.XCount; ++i) {
             fillRowSums(bank_.XList[i]);
             for (YInt32 j = 0; j < bank_.YCount; ++j) evaluatePoint(i, j);
@@ -116,14 +145,74 @@ public:
     }
 
 private:
+    // The factors of the scale's filters by offset, orientations side by side.
+    void gatherFactors()
+    {
+        const size_t passes = size_t(passCount_);
+        const size_t orientations = size_t(bank_.OrientationCount);
+        for (YInt32 d = 0; d <= h_; ++d) {
+            for (size_t p = 0; p < passes; ++p) {
+                work_.rowFactorsA[size_t(d) * passes + p] = filters_[p]->A[h_ + d];
+                work_.rowFactorsB[size_t(d) * passes + p] = filters_[p]->B[h_ + d];
+            }
+            for (size_t o = 0; o < orientations; ++o) {
+                work_.columnFactorsC[size_t(d) * orientations + o] = filters_[o]->C[h_ + d];
+                work_.columnFactorsD[size_t(d) * orientations + o] = filters_[o]->D[h_ + d];
+            }
+        }
+    }
+
     // Row sums at column x of every image row, for the orientations 0..N/2.
     void fillRowSums(YInt32 x)
     {
         const WindowSpan columns = windowSpan(x, h_, bank_.ImageWidth);
+        const RowFactors factors{work_.rowFactorsA.get(), work_.rowFactorsB.get(), passCount_};
         for (YInt32 r = 0; r < bank_.ImageHeight; ++r) {
             const YByte* row = pixels_ + size_t(r) * size_t(bank_.ImageWidth);
-            for (YInt32 p = 0; p < passCount_; ++p) {
-                rowSums_[size_t(r) * size_t(passCount_) + size_t(p)] = rowPass(row, x, columns, *filters_[p], h_);
+            rowPass(row, x, columns, factors, h_, work_.rowSums.get() + size_t(r) * size_t(passCount_));
+        }
+    }
+
+    const RowSums* rowSumsAt(YInt32 row, WindowSpan rows) const
+    {
+        if (row < rows.first || row > rows.last) return work_.absentRow.get();
+        return work_.rowSums.get() + size_t(row) * size_t(passCount_);
+    }
+
+    // The column pass at row y: sum over the rows of C(dy) times the even row sums less
+    // D(dy) times the odd ones (real), and C times odd plus D times even (imaginary),
+    // folding rows y + dy and y - dy. A mirrored orientation takes its partner's odd
+    // sums negated.
+    void columnPass(YInt32 y, WindowSpan rows)
+    {
+        const YInt32 orientations = bank_.OrientationCount;
+        const size_t passes = size_t(passCount_);
+        const RowSums* centre = rowSumsAt(y, rows);
+        const YDouble* c = work_.columnFactorsC.get();
+        const YDouble* d = work_.columnFactorsD.get();
+        for (YInt32 o = 0; o < orientations; ++o) {
+            const RowSums& sums = centre[passOf(o)];
+            const YDouble sign = signOf(o);
+            work_.real[size_t(o)] = c[o] * sums.even - d[o] * sign * sums.odd;
+            work_.imaginary[size_t(o)] = c[o] * sign * sums.odd + d[o] * sums.even;
+        }
+        for (YInt32 dy = 1; dy <= h_; ++dy) {
+            const RowSums* below = rowSumsAt(y + dy, rows);
+            const RowSums* above = rowSumsAt(y - dy, rows);
+            for (size_t p = 0; p < passes; ++p) {
+                work_.pairSums[p] = {below[p].even + above[p].even, below[p].odd + above[p].odd};
+                work_.pairDifferences[p] = {below[p].even - above[p].even, below[p].odd - above[p].odd};
+            }
+            const YDouble* cy = c + size_t(dy) * size_t(orientations);
+            const YDouble* dyFactors = d + size_t(dy) * size_t(orientations);
+            for (YInt32 o = 0; o < orientations; ++o) {
+                const RowSums& sum = work_.pairSums[size_t(passOf(o))];
+                const RowSums& difference = work_.pairDifferences[size_t(passOf(o))];
+                const YDouble sign = signOf(o);
+                const YDouble oddSum = sign * sum.odd;
+                const YDouble oddDifference = sign * difference.odd;
+                work_.real[size_t(o)] += cy[o] * sum.even - dyFactors[o] * oddDifference;
+                work_.imaginary[size_t(o)] += cy[o] * oddSum + dyFactors[o] * difference.even;
             }
         }
     }
@@ -136,24 +225,23 @@ private:
         const WindowSpan rows = windowSpan(y, h_, bank_.ImageHeight);
         const YDouble pixelSum = IntegralImageRectSum(integral_, bank_.ImageWidth + 1, 0, 0, columns.first, rows.first,
                                                       columns.last + 1, rows.last + 1);
+        columnPass(y, rows);
         const size_t points = size_t(GaborPointCount(bank_));
         const size_t point = size_t(j) * size_t(bank_.XCount) + size_t(i);
-        const YInt32 orientations = bank_.OrientationCount;
-        for (YInt32 o = 0; o < orientations; ++o) {
-            const bool mirrored = o >= passCount_;
-            const YInt32 pass = mirrored ? orientations - o : o;
-            const Response response =
-                columnPass(rowSums_ + pass, passCount_, y, rows, *filters_[o], h_, mirrored ? -1.0 : 1.0);
+        for (YInt32 o = 0; o < bank_.OrientationCount; ++o) {
             const size_t index = size_t(firstFilter_ + o) * points + point;
-            real_[index] = response.real - bank_.MeanReal[index] * pixelSum;
-            imaginary_[index] = response.imaginary - bank_.MeanImaginary[index] * pixelSum;
+            real_[index] = work_.real[size_t(o)] - bank_.MeanReal[index] * pixelSum;
+            imaginary_[index] = work_.imaginary[size_t(o)] - bank_.MeanImaginary[index] * pixelSum;
         }
     }
+
+    YInt32 passOf(YInt32 o) const { return o < passCount_ ? o : bank_.OrientationCount - o; }
+    YDouble signOf(YInt32 o) const { return o < passCount_ ? 1.0 : -1.0; }
 
     const GaborFilterBank& bank_;
     const YByte* pixels_;
     const YUInt32* integral_;
-    RowSums* rowSums_;
+    Workspace& work_;
     YDouble* real_;
     YDouble* imaginary_;
     YInt32 passCount_;
@@ -179,9 +267,9 @@ YResult GaborFilterBankApply(const GaborFilterBank* pBank, YInt32 imageWidth, YI
 
     std::unique_ptr<YUInt32, IntegralFree> integral;
     Y_RETURN_IF_FAILED(integralOf(imageWidth, imageHeight, pPixels, integral));
-    ScratchArray<RowSums> rowSums;
-    Y_RETURN_IF_FAILED(rowSums.allocate(uint64_t(imageHeight) * uint64_t(bank.OrientationCount / 2 + 1)));
-    ScaleEvaluation evaluation(bank, pPixels, integral.get(), rowSums.get(), pReal, pImaginary);
+    Workspace work;
+    Y_RETURN_IF_FAILED(work.allocate(bank));
+    ScaleEvaluation evaluation(bank, pPixels, integral.get(), work, pReal, pImaginary);
     for (YInt32 s = 0; s < bank.ScaleCount; ++s) evaluation.run(s);
     return 0;
 }
