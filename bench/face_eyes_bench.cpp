@@ -4,11 +4,13 @@
 // is made).
 #include "biometrics/extractors/face/eyes/LocateEyes.h"
 #include "biometrics/extractors/face/eyes/RefineFaceRoll.h"
-#include "biometrics/extractors/face/eyes/face_drawings.h" // the tests' drawn faces
+#include "biometrics/extractors/face/eyes/eyes_blocks.h"   // the tests' default Eyes block
+#include "biometrics/extractors/face/eyes/face_drawings.h" // and drawn faces
 #include "images/YImageCopy.h"
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,20 +22,6 @@ struct Scene {
 
 constexpr Scene scenes[] = {{640, 480, 280, 200, 80}, {4000, 3000, 2000, 1500, 2}};
 
-EyesBlock defaultEyes()
-{
-    EyesBlock eyes{};
-    eyes.UseRadialSymmetry = Y_TRUE;
-    eyes.ObserveX = 63;
-    eyes.ObserveY = 42;
-    eyes.MinRadius = 10;
-    eyes.MaxRadius = 12;
-    eyes.RsvThreshold = 200000;
-    eyes.RsaThreshold = 0.15707964f;
-    eyes.RscThreshold = 0.13f;
-    return eyes;
-}
-
 HYImage sceneImage(const Scene& scene)
 {
     const std::vector<YByte> pixels =
@@ -44,55 +32,51 @@ HYImage sceneImage(const Scene& scene)
     return image;
 }
 
-void label(benchmark::State& state, const Scene& scene)
+// Runs step(image, face) on the scene of the benchmark's argument, whose face is turned
+// by 7 degrees.
+template <typename Step>
+void runOnScene(benchmark::State& state, const char* name, Step step)
 {
+    const Scene& scene = scenes[state.range(0)];
+    HYImage image = sceneImage(scene);
+    if (image == nullptr) {
+        state.SkipWithError("image creation failed");
+        return;
+    }
+    const YDetectedFace face = ytest::faceBox(scene.faceX, scene.faceY, scene.faceSide, 7);
+    for (auto _ : state) {
+        if (step(image, face) < 0) {
+            state.SkipWithError(name);
+            break;
+        }
+    }
     state.SetLabel(std::to_string(scene.faceSide) + " px face on " + std::to_string(scene.width) + "x" +
                    std::to_string(scene.height));
+    YObjectFree(image);
 }
 
 void refineFaceRoll(benchmark::State& state)
 {
-    const Scene& scene = scenes[state.range(0)];
-    HYImage image = sceneImage(scene);
-    if (image == nullptr) {
-        state.SkipWithError("image creation failed");
-        return;
-    }
-    const EyesBlock eyes = defaultEyes();
-    const YDetectedFace face = ytest::faceBox(scene.faceX, scene.faceY, scene.faceSide);
-    for (auto _ : state) {
-        YInt16 yaw = 0, pitch = 0, roll = 0;
-        if (RefineFaceRoll(image, &face, &eyes, &yaw, &pitch, &roll) < 0) {
-            state.SkipWithError("RefineFaceRoll failed");
-            break;
-        }
+    const EyesBlock eyes = ytest::defaultEyesBlock();
+    runOnScene(state, "RefineFaceRoll failed", [&](HYImage image, const YDetectedFace& face) {
+        YInt16 yaw = 0, pitch = 0, roll = face.Rotation.Roll;
+        const YResult result = RefineFaceRoll(image, &face, &eyes, &yaw, &pitch, &roll);
         benchmark::DoNotOptimize(roll);
-    }
-    label(state, scene);
-    YObjectFree(image);
+        return result;
+    });
 }
 
 void locateEyes(benchmark::State& state)
 {
-    const Scene& scene = scenes[state.range(0)];
-    HYImage image = sceneImage(scene);
-    if (image == nullptr) {
-        state.SkipWithError("image creation failed");
-        return;
-    }
-    const EyesBlock eyes = defaultEyes();
-    const YDetectedFace face = ytest::faceBox(scene.faceX, scene.faceY, scene.faceSide, 7);
-    for (auto _ : state) {
+    const EyesBlock eyes = ytest::defaultEyesBlock();
+    runOnScene(state, "LocateEyes failed", [&](HYImage image, const YDetectedFace& face) {
         YEyePoint first{}, second{};
         YDouble firstConfidence = 0, secondConfidence = 0;
-        if (LocateEyes(image, &face, 0, 0, 7, &eyes, &first, &second, &firstConfidence, &secondConfidence) < 0) {
-            state.SkipWithError("LocateEyes failed");
-            break;
-        }
+        const YResult result = LocateEyes(image, &face, 0, 0, face.Rotation.Roll, &eyes, &first, &second,
+                                          &firstConfidence, &secondConfidence);
         benchmark::DoNotOptimize(first);
-    }
-    label(state, scene);
-    YObjectFree(image);
+        return result;
+    });
 }
 
 BENCHMARK(refineFaceRoll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

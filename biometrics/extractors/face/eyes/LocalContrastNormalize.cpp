@@ -17,29 +17,13 @@ using y::images::rowOf;
 // stretching them would only amplify noise.
 constexpr YInt64 flatDeviation = 2;
 
-// Window totals in 64 bits, so that n q stays exact for any radius.
-struct SumAndSquares {
-    YInt64 sum = 0;
-    YInt64 squares = 0;
-
-    SumAndSquares& operator+=(const SumAndSquares& other)
-    {
-        sum += other.sum;
-        squares += other.squares;
-        return *this;
-    }
-    SumAndSquares& operator-=(const SumAndSquares& other)
-    {
-        sum -= other.sum;
-        squares -= other.squares;
-        return *this;
-    }
-};
-
-YByte normalizedPixel(YInt64 value, const SumAndSquares& window, YInt64 n)
+YByte normalizedPixel(YInt64 value, const WindowSumAndSquares& window, YInt64 n)
 {
-    const YInt64 mean = window.sum / n;
-    const YInt64 variance = (n * window.squares - window.sum * window.sum) / (n * n);
+    // n q and s^2 pass 64 bits for windows of more than about 2^24 pixels.
+    using Wide = __int128;
+    const YInt64 mean = YInt64(window.sum / uint64_t(n));
+    const Wide n2 = Wide{n} * n;
+    const auto variance = YInt64((Wide{n} * Wide(window.squares) - Wide(window.sum) * Wide(window.sum)) / n2);
     // The variance of 8-bit levels is at most 255^2 / 4.
     const YInt64 sd = RoundedIntegerSquareRoot(YUInt32(std::clamp<YInt64>(variance, 0, 255 * 255)));
     if (sd <= flatDeviation) return 128;
@@ -70,13 +54,10 @@ YResult LocalContrastNormalize(HYImage pSrcImage, YInt32 radius, HYImage pDstIma
         return y::raiseInvalid(L"pDstImage");
     }
     if (source.width > YUInt32(INT32_MAX) || source.height > YUInt32(INT32_MAX)) return y::raiseInvalid(L"pSrcImage");
-    const auto pixelAt = [&](int64_t x, int64_t y) {
-        const YInt64 v = rowOf(source, 0, YUInt32(y))[x];
-        return SumAndSquares{v, v * v};
-    };
-    return ForEachClippedWindowSum<SumAndSquares>(
+    const auto pixelAt = [&](int64_t x, int64_t y) { return WindowSumAndSquares::of(rowOf(source, 0, YUInt32(y))[x]); };
+    return ForEachClippedWindowSum<WindowSumAndSquares>(
         YInt32(source.width), YInt32(source.height), radius, pixelAt,
-        [&](int64_t x, int64_t y, const SumAndSquares& window, int64_t n) {
+        [&](int64_t x, int64_t y, const WindowSumAndSquares& window, int64_t n) {
             rowOf(destination, 0, YUInt32(y))[x] = normalizedPixel(rowOf(source, 0, YUInt32(y))[x], window, n);
         });
 }

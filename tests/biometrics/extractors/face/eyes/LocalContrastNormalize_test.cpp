@@ -40,8 +40,7 @@ TEST(LocalContrastNormalize, EveryPixelFollowsItsClippedWindow)
 {
     for (const YInt32 radius : {0, 1, 2, 4}) {
         SCOPED_TRACE(radius);
-        const ytest::Image source = ytest::makeImage(ypfGrayscale, 11, 8);
-        ytest::fillRandom(source, 40 + radius);
+        const ytest::Image source = ytest::randomGrayImage(11, 8, 40 + radius);
         const Rows rows = ytest::rowsOf(source);
         Rows expected = rows;
         for (int y = 0; y < 8; ++y) {
@@ -62,8 +61,7 @@ TEST(LocalContrastNormalize, FlatWindowsGiveOneHundredTwentyEight)
 // The roll refinement normalises 49 x 49 views inside a strip with a wider stride.
 TEST(LocalContrastNormalize, WorksOnViewsAndRefusesUnequalSizes)
 {
-    const ytest::Image strip = ytest::makeImage(ypfGrayscale, 30, 12);
-    ytest::fillRandom(strip, 9);
+    const ytest::Image strip = ytest::randomGrayImage(30, 12, 9);
     const ytest::Image copy = ytest::makeImage(ypfGrayscale, 30, 12);
     HYImage from = nullptr, into = nullptr, smaller = nullptr;
     ASSERT_EQ(YImageCreateWrapperForImageRect(strip.get(), 3, 2, 8, 7, &from), 0);

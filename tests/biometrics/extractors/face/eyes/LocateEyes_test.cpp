@@ -2,6 +2,7 @@
 
 #include "biometrics/extractors/face/imaging/ResampledRegion.h"
 #include "biometrics/extractors/face/imaging/allocation_failures.h"
+#include "error_cases.h"
 #include "eyes_blocks.h"
 #include "support/counting_allocator.h"
 #include "support/error_assertions.h"
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <functional>
 
 namespace {
 
@@ -25,6 +25,17 @@ Located locate(const ytest::Image& image, const YDetectedFace& face, const EyesB
     out.result = LocateEyes(image.get(), &face, 0, 0, face.Rotation.Roll, &eyes, &out.first, &out.second,
                             &out.firstConfidence, &out.secondConfidence);
     return out;
+}
+
+// The estimates with confidence 25.
+void expectEstimates(const Located& out, YEyePoint first, YEyePoint second)
+{
+    EXPECT_EQ(out.first.X, first.X);
+    EXPECT_EQ(out.first.Y, first.Y);
+    EXPECT_EQ(out.second.X, second.X);
+    EXPECT_EQ(out.second.Y, second.Y);
+    EXPECT_EQ(out.firstConfidence, 25);
+    EXPECT_EQ(out.secondConfidence, 25);
 }
 
 // Dark discs of radius 3.5 on a grey ground, their centres on a line through (140, 120)
@@ -54,7 +65,8 @@ TEST(LocateEyes, FindsDarkDiscsNearTheEstimates)
     };
     // Shifted and tilted pairs that stay within the agreement limits (8 degrees is under
     // pi / 20, a shift of 4.5 pixels is 0.11 eye distances).
-    for (const Case& c : {Case{0, 0, 0}, Case{2, -1, 0}, Case{-3, 2, 4}, Case{4.5, 0, 0}, Case{1, 1, -8}, Case{0, 0, 8}}) {
+    const Case cases[] = {{0, 0, 0}, {2, -1, 0}, {-3, 2, 4}, {4.5, 0, 0}, {1, 1, -8}, {0, 0, 8}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shiftX << "," << c.shiftY << " tilt " << c.tilt);
         const DiscPair discs = discsAround(c.shiftX, c.shiftY, c.tilt);
         const Located out = locate(discImage(discs), ytest::faceBox(100, 100, 80), eyes);
@@ -94,23 +106,8 @@ TEST(LocateEyes, KeepsTheEstimatesWhenTheSearchDisagreesOrIsOff)
         SCOPED_TRACE(c.name);
         const Located out = locate(discImage(c.discs), ytest::faceBox(100, 100, 80), c.eyes);
         ASSERT_EQ(out.result, 0);
-        EXPECT_EQ(out.first.X, first.X);
-        EXPECT_EQ(out.first.Y, first.Y);
-        EXPECT_EQ(out.second.X, second.X);
-        EXPECT_EQ(out.second.Y, second.Y);
-        EXPECT_EQ(out.firstConfidence, 25);
-        EXPECT_EQ(out.secondConfidence, 25);
+        expectEstimates(out, first, second);
     }
-}
-
-void expectEstimates(const Located& out, YEyePoint first, YEyePoint second)
-{
-    EXPECT_EQ(out.first.X, first.X);
-    EXPECT_EQ(out.first.Y, first.Y);
-    EXPECT_EQ(out.second.X, second.X);
-    EXPECT_EQ(out.second.Y, second.Y);
-    EXPECT_EQ(out.firstConfidence, 25);
-    EXPECT_EQ(out.secondConfidence, 25);
 }
 
 // Faces whose estimates leave nothing to search or lie beyond the image keep them.
@@ -138,13 +135,7 @@ TEST(LocateEyes, RefusesBadArgumentsAfterWritingWhatItCan)
     flat.ObserveY = -1;
     YEyePoint first{}, second{};
     YDouble c1 = 0, c2 = 0;
-    struct Case {
-        std::function<YResult()> call;
-        YResult code;
-        const wchar_t* message;
-        const wchar_t* param;
-    };
-    const Case cases[] = {
+    const ytest::ErrorCase cases[] = {
         {[&] { return LocateEyes(nullptr, &face, 0, 0, 0, &eyes, &first, &second, &c1, &c2); }, -11, L"pImage is NULL",
          L"pImage"},
         {[&] { return LocateEyes(rgb.get(), &face, 0, 0, 0, &eyes, &first, &second, &c1, &c2); }, -10,
@@ -166,7 +157,7 @@ TEST(LocateEyes, RefusesBadArgumentsAfterWritingWhatItCan)
         {[&] { return LocateEyes(image.get(), &face, 0, 0, 0, &flat, &first, &second, &c1, &c2); }, -12,
          L"pEyes->ObserveY is out of range", L"pEyes->ObserveY"},
     };
-    for (const Case& c : cases) EXPECT_Y_ERROR(c.call(), c.code, c.message, c.param);
+    ytest::expectErrors(cases);
     // The estimates were written before the search was refused.
     EXPECT_EQ(first.X, 20);
     EXPECT_EQ(second.X, 40);
@@ -197,8 +188,7 @@ TEST(LocateEyes, AFailedSearchLeavesTheEstimates)
 // the whole image resampled as ResampleByIntegerFactor does.
 TEST(LocateEyes, EyePatchesEqualThoseOfTheWholeResampledImage)
 {
-    const ytest::Image image = ytest::makeImage(ypfGrayscale, 200, 150);
-    ytest::fillRandom(image, 21);
+    const ytest::Image image = ytest::randomGrayImage(200, 150, 21);
     const EyesBlock eyes = ytest::defaultEyesBlock();
     struct Case {
         YEyePoint first, second;

@@ -3,14 +3,32 @@
 #include "biometrics/extractors/face/detection/detection_fixtures.h"
 #include "biometrics/extractors/face/eyes/RollStrip.h"
 #include "biometrics/extractors/face/imaging/allocation_failures.h"
+#include "error_cases.h"
 #include "eyes_blocks.h"
 #include "support/counting_allocator.h"
 #include "support/error_assertions.h"
 #include "synthetic_faces.h"
 
-#include <functional>
-
 namespace {
+
+// A frontal-face classifier bound to a cascade that rejects every window, so that
+// every tile is rated 0, and the default Eyes block using it.
+struct RejectingFrontalClassifier {
+    ytest::HandCascade cascade = [] {
+        ytest::HandCascade rejecting;
+        rejecting.addStage(0, {ytest::feature(20, 0, 0, {24, 12, 12}, 0, 255, 0, 0)});
+        return rejecting;
+    }();
+    ytest::Classifier classifier = ytest::classifierOf(cascade, rollStripWidth, rollTileSize);
+
+    EyesBlock eyes() const
+    {
+        EyesBlock block = ytest::defaultEyesBlock();
+        block.UseFrontalFaceClassifier = Y_TRUE;
+        block.FrontalFaceClassifier = classifier.get();
+        return block;
+    }
+};
 
 struct Angles {
     YInt16 yaw = 7, pitch = -3, roll = 0;
@@ -56,19 +74,15 @@ TEST(RefineFaceRoll, CorrectsAroundTheDetectedRoll)
 // angles stay candidates and the choice is the symmetry's alone.
 TEST(RefineFaceRoll, AFrontalCascadeRatingEveryTileZeroKeepsAllAngles)
 {
-    ytest::HandCascade rejecting;
-    rejecting.addStage(0, {ytest::feature(20, 0, 0, {24, 12, 12}, 0, 255, 0, 0)});
-    const ytest::Classifier classifier = ytest::classifierOf(rejecting, rollStripWidth, rollTileSize);
-    EyesBlock withCascade = ytest::defaultEyesBlock();
-    withCascade.UseFrontalFaceClassifier = Y_TRUE;
-    withCascade.FrontalFaceClassifier = classifier.get();
+    const RejectingFrontalClassifier frontal;
+    const EyesBlock withCascade = frontal.eyes();
     for (const int roll : {-19, -7, 0, 13, 19}) {
         SCOPED_TRACE(roll);
         const ytest::Image image = ytest::drawnImage(200, 200, 100, 100, roll, ytest::symmetricFace(80));
         const Angles angles = refined(image, ytest::faceBox(60, 60, 80), withCascade);
         EXPECT_NEAR(angles.roll, roll, 1);
         EXPECT_EQ(angles.roll, refined(image, ytest::faceBox(60, 60, 80), ytest::defaultEyesBlock()).roll);
-        EXPECT_EQ(classifier->Integral, nullptr);
+        EXPECT_EQ(frontal.classifier->Integral, nullptr);
     }
 }
 
@@ -89,13 +103,7 @@ TEST(RefineFaceRoll, RefusesBadArgumentsAndLeavesTheAnglesAlone)
     emptyClassifier.FrontalFaceClassifier = bare;
 
     YInt16 yaw = 1, pitch = 2, roll = 10;
-    struct Case {
-        std::function<YResult()> call;
-        YResult code;
-        const wchar_t* message;
-        const wchar_t* param;
-    };
-    const Case cases[] = {
+    const ytest::ErrorCase cases[] = {
         {[&] { return RefineFaceRoll(nullptr, &face, &eyes, &yaw, &pitch, &roll); }, -11, L"pImage is NULL", L"pImage"},
         {[&] { return RefineFaceRoll(rgb.get(), &face, &eyes, &yaw, &pitch, &roll); }, -10,
          L"pImage type is not the one that is expected", L"pImage"},
@@ -116,7 +124,7 @@ TEST(RefineFaceRoll, RefusesBadArgumentsAndLeavesTheAnglesAlone)
         {[&] { return RefineFaceRoll(image.get(), &face, &emptyClassifier, &yaw, &pitch, &roll); }, -10,
          L"pEyes->FrontalFaceClassifier is invalid", L"pEyes->FrontalFaceClassifier"},
     };
-    for (const Case& c : cases) EXPECT_Y_ERROR(c.call(), c.code, c.message, c.param);
+    ytest::expectErrors(cases);
     EXPECT_EQ(yaw, 1);
     EXPECT_EQ(pitch, 2);
     EXPECT_EQ(roll, 10);
@@ -125,12 +133,8 @@ TEST(RefineFaceRoll, RefusesBadArgumentsAndLeavesTheAnglesAlone)
 TEST(RefineFaceRoll, AFailedAllocationLeavesTheAnglesAlone)
 {
     const ytest::Image image = ytest::drawnImage(120, 120, 60, 60, 6, ytest::symmetricFace(40));
-    ytest::HandCascade rejecting;
-    rejecting.addStage(0, {ytest::feature(20, 0, 0, {24, 12, 12}, 0, 255, 0, 0)});
-    const ytest::Classifier classifier = ytest::classifierOf(rejecting, rollStripWidth, rollTileSize);
-    EyesBlock eyes = ytest::defaultEyesBlock();
-    eyes.UseFrontalFaceClassifier = Y_TRUE;
-    eyes.FrontalFaceClassifier = classifier.get();
+    const RejectingFrontalClassifier frontal;
+    const EyesBlock eyes = frontal.eyes();
     const YDetectedFace face = ytest::faceBox(40, 40, 40, 3);
     Angles angles;
     const std::size_t failures = ytest::failEachAllocation(
@@ -144,7 +148,7 @@ TEST(RefineFaceRoll, AFailedAllocationLeavesTheAnglesAlone)
             EXPECT_EQ(angles.yaw, 7);
             EXPECT_EQ(angles.pitch, -3);
             EXPECT_EQ(angles.roll, 3);
-            EXPECT_EQ(classifier->Integral, nullptr);
+            EXPECT_EQ(frontal.classifier->Integral, nullptr);
         });
     EXPECT_GT(failures, 4u);
     EXPECT_NEAR(angles.roll, 6, 1);
@@ -156,12 +160,8 @@ TEST(RefineFaceRoll, ATinyFaceOnALargeFrameAllocatesNoLargeBlock)
 {
     Y_REQUIRE_ALLOCATION_COUNTING();
     const ytest::Image frame = ytest::uniformImage(4000, 3000, 120);
-    ytest::HandCascade rejecting;
-    rejecting.addStage(0, {ytest::feature(20, 0, 0, {24, 12, 12}, 0, 255, 0, 0)});
-    const ytest::Classifier classifier = ytest::classifierOf(rejecting, rollStripWidth, rollTileSize);
-    EyesBlock eyes = ytest::defaultEyesBlock();
-    eyes.UseFrontalFaceClassifier = Y_TRUE;
-    eyes.FrontalFaceClassifier = classifier.get();
+    const RejectingFrontalClassifier frontal;
+    const EyesBlock eyes = frontal.eyes();
     Angles angles;
     ytest::AllocationCounter allocations;
     const YDetectedFace tiny = ytest::faceBox(2000, 1500, 2);

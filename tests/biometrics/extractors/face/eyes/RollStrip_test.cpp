@@ -13,7 +13,8 @@ ytest::Rows rowsOfHandle(HYImage handle)
     const YImage& fields = *reinterpret_cast<const YImage*>(handle);
     ytest::Rows rows(fields.height, std::vector<int>(fields.width));
     for (YUInt32 y = 0; y < fields.height; ++y) {
-        for (YUInt32 x = 0; x < fields.width; ++x) rows[y][x] = static_cast<const YByte*>(fields.planes[0])[y * fields.stride + x];
+        const YByte* row = static_cast<const YByte*>(fields.planes[0]) + size_t(y) * fields.stride;
+        for (YUInt32 x = 0; x < fields.width; ++x) rows[y][x] = row[x];
     }
     return rows;
 }
@@ -49,8 +50,7 @@ TEST(RollTilePatch, TheFaceBoxWidenedByHalfAtTheTileAngle)
 // the whole image resampled as ResampleByIntegerFactor does.
 TEST(RollStrip, TilesEqualThoseOfTheWholeResampledImage)
 {
-    const ytest::Image image = ytest::makeImage(ypfGrayscale, 160, 120);
-    ytest::fillRandom(image, 12);
+    const ytest::Image image = ytest::randomGrayImage(160, 120, 12);
     struct Case {
         YFaceRectangle box;
         YInt16 roll;

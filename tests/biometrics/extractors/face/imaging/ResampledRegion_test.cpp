@@ -11,13 +11,6 @@ namespace {
 
 using ytest::Rows;
 
-ytest::Image randomImage(YUInt32 width, YUInt32 height, unsigned seed)
-{
-    ytest::Image image = ytest::makeImage(ypfGrayscale, width, height);
-    ytest::fillRandom(image, seed);
-    return image;
-}
-
 // A patch laid out for a factor as the face steps lay theirs: the centre and half sizes
 // scale with the factor.
 struct PatchPlan {
@@ -88,7 +81,12 @@ TEST(ResampledRegion, SamplesEqualThoseOfTheWholeResampledImage)
     };
     const Case cases[] = {
         {"enlarged 3 times, turned", 90, 70, 24, 73, {{40, 30, 17, 18, 18, 73, 73}, {41, 31, -23, 18, 18, 73, 73}}},
-        {"enlarged 2 times, two eye patches", 120, 90, 100, 252, {{50, 40, 5, 9.75, 6.5, 63, 42}, {70, 41, 5, 9.75, 6.5, 63, 42}}},
+        {"enlarged 2 times, two eye patches",
+         120,
+         90,
+         100,
+         252,
+         {{50, 40, 5, 9.75, 6.5, 63, 42}, {70, 41, 5, 9.75, 6.5, 63, 42}}},
         {"enlarged, reaching over the left and top edges", 64, 48, 10, 73, {{3, 2, 30, 9, 9, 73, 73}}},
         {"enlarged, reaching over the right and bottom edges", 64, 48, 10, 73, {{62, 47, -40, 9, 12, 73, 73}}},
         {"enlarged, wholly outside the image", 64, 48, 10, 73, {{400, -300, 0, 5, 5, 20, 20}}},
@@ -99,7 +97,7 @@ TEST(ResampledRegion, SamplesEqualThoseOfTheWholeResampledImage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ytest::Image image = randomImage(c.width, c.height, c.width + c.height);
+        const ytest::Image image = ytest::randomGrayImage(c.width, c.height, c.width + c.height);
         ResampledRegion region;
         EXPECT_EQ(regionSamples(image, c.current, c.desired, c.plans, region),
                   wholeImageSamples(image, c.current, c.desired, c.plans));
@@ -110,7 +108,7 @@ TEST(ResampledRegion, ResamplesOnlyTheBoxTheSamplesRead)
 {
     // A 2 x 2 patch at the centre of an image enlarged 5 times reads a few pixels: the
     // part holds them plus the margin, not the 500 x 500 whole.
-    const ytest::Image image = randomImage(100, 100, 3);
+    const ytest::Image image = ytest::randomGrayImage(100, 100, 3);
     ResampledRegion region;
     ASSERT_EQ(resampleFor(image, 10, 50, {{50, 50, 0, 1, 1, 2, 2}}, region), 0);
     EXPECT_EQ(region.Factor, 5);
@@ -125,7 +123,7 @@ TEST(ResampledRegion, ResamplesOnlyTheBoxTheSamplesRead)
 
 TEST(ResampledRegion, APlainCopyBorrowsTheImageAndNoSampleReadMakesNothing)
 {
-    const ytest::Image image = randomImage(50, 40, 4);
+    const ytest::Image image = ytest::randomGrayImage(50, 40, 4);
     ResampledRegion copy;
     ASSERT_EQ(resampleFor(image, 73, 73, {{25, 20, 0, 10, 10, 8, 8}}, copy), 0);
     EXPECT_EQ(copy.Part, nullptr);
@@ -156,7 +154,7 @@ TEST(ResampledRegion, ATinyFaceOnALargeFrameAllocatesLittle)
 // A part that would still pass the enlargement limit is made at a lower factor.
 TEST(ResampledRegion, AnOversizedPartLowersTheFactor)
 {
-    const ytest::Image image = randomImage(3000, 2000, 5);
+    const ytest::Image image = ytest::randomGrayImage(3000, 2000, 5);
     // Enlarging 4 times, the patch reads about 2800 x 1800 source pixels: 80 M pixels.
     const std::vector<PatchPlan> plans{{1500, 1000, 0, 1400, 900, 16, 16}};
     ResampledRegion region;
@@ -168,7 +166,7 @@ TEST(ResampledRegion, AnOversizedPartLowersTheFactor)
 
 TEST(ResampledRegion, RefusesBadArgumentsAndReportsAllocationFailures)
 {
-    const ytest::Image image = randomImage(40, 30, 6);
+    const ytest::Image image = ytest::randomGrayImage(40, 30, 6);
     const std::vector<PatchPlan> plans{{20, 15, 10, 5, 5, 9, 9}};
     ResampledRegion region;
     const auto noPatches = [](double, auto) {};
