@@ -6,7 +6,7 @@ CTEST_JOBS ?= $(JOBS)
 DEPS       = scripts/install-deps.sh
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test build build-test build-opt tsan bench fuzz memcheck configs deps clean
+.PHONY: run test build build-test build-opt tsan bench tables fuzz memcheck configs deps clean
 
 deps:
 	@$(DEPS)
@@ -57,9 +57,21 @@ memcheck: deps build-opt
 	scripts/fetch-media.sh
 	scripts/run-memcheck.sh build-opt $(JOBS)
 
-# Speed goals: every benchmark binary, in the Release build.
-bench: deps build
+# Speed goals: every benchmark binary, in the Release build. OpenCV comes in for the
+# benchmarks that print its detector's figures beside ours.
+bench: deps
+	scripts/install-deps.sh --bench
+	$(MAKE) build
 	@set -e; for b in build/bin/bench_*; do echo "== $$b"; $$b; done
+
+# The trained face tables regenerated from OpenCV's frontal-face cascade (data/README.md);
+# the result is committed and must come out byte for byte the same.
+tables: deps
+	scripts/install-deps.sh --bench
+	cmake -S . -B build-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_TESTS=OFF -DVIGILUX_BUILD_TOOLS=ON
+	cmake --build build-tools -j $(JOBS) --target face_cascades_convert
+	build-tools/bin/face_cascades_convert /usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml \
+	  data/face_cascades
 
 # Real fuzzing runs with clang's libFuzzer, FUZZ_SECONDS per target.
 fuzz: deps
@@ -75,4 +87,4 @@ configs: deps
 	scripts/build-configs.sh $(JOBS)
 
 clean:
-	rm -rf build build-test build-opt build-tsan build-fuzz build-cfg-*
+	rm -rf build build-test build-opt build-tsan build-fuzz build-tools build-cfg-*

@@ -2,6 +2,7 @@
 
 option(VIGILUX_BUILD_TESTS "Build the GoogleTest suites" ON)
 option(VIGILUX_BUILD_BENCH "Build the Google Benchmark binaries" OFF)
+option(VIGILUX_BUILD_TOOLS "Build the trained-data generators under tools/ (needs OpenCV)" OFF)
 option(VIGILUX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VIGILUX_FUZZ "Build the fuzz targets with clang's libFuzzer" OFF)
 option(VIGILUX_TSAN "Build with ThreadSanitizer; only the test suites labelled tsan" OFF)

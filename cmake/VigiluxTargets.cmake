@@ -21,11 +21,12 @@ if(VIGILUX_TSAN)
   add_custom_target(vigilux_tsan_suites)
 endif()
 
-# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...])
+# vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
-# tsan also runs the suite under ThreadSanitizer (make tsan).
+# tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
+# filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -44,8 +45,15 @@ function(vigilux_test name)
   target_compile_definitions(${name} PRIVATE
     VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${ARG_LABELS}")
+  if(ARG_SERIAL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SERIAL}"
+                         PROPERTIES LABELS "${ARG_LABELS}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "${ARG_SERIAL}"
+                         PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   if(VIGILUX_TSAN)
     add_dependencies(vigilux_tsan_suites ${name})
   endif()
@@ -88,19 +96,37 @@ endfunction()
 #                       [OUTPUT_DIRECTORY <folder>])
 # A camera module (devices/CameraModule.h): the shared library <name>.so that the camera
 # manager loads from bin/Vidmod/ beside the program, or from OUTPUT_DIRECTORY (test
-# modules live apart from the program's). It carries its own copies of the static
-# libraries it links; hidden visibility, --exclude-libs,ALL and a version script keep
-# all of them private, so that nothing of the module binds to the host's copies or the
-# host's to its, and it exports only EXPORTS (default: Initialize and Uninitialize).
-# -z defs makes a missing symbol a link error instead of a load failure. With tests on,
-# the CTest check module_exports_<name> compares its defined dynamic symbols with EXPORTS.
+# modules live apart from the program's). It exports only EXPORTS (default: Initialize
+# and Uninitialize); see vigilux_device_module below.
 function(vigilux_camera_module name)
+  vigilux_device_module(${name} VIGILUX_CAMERA_MODULE Vidmod "Initialize;Uninitialize" ${ARGN})
+endfunction()
+
+# vigilux_scanner_module(<name> ...): the same for a fingerprint scanner module
+# (devices/ScannerModule.h), loaded from bin/Scanmod/; its exports default to the eight
+# entry points.
+function(vigilux_scanner_module name)
+  vigilux_device_module(${name} VIGILUX_SCANNER_MODULE Scanmod
+    "_Init;_Terminate;_CheckID;_CreateScannerImpl;_GetDeviceCount;_EnumDeviceIDs;_SetDeviceStatusHWnd;_GetErrDescr"
+    ${ARGN})
+endfunction()
+
+# vigilux_device_module(<name> <contract definition> <folder> <default exports>
+#                       SOURCES <files>... [DEPS ...] [DEFINITIONS ...] [EXPORTS ...]
+#                       [OUTPUT_DIRECTORY <folder>])
+# A module carries its own copies of the static libraries it links; hidden visibility,
+# --exclude-libs,ALL and a version script keep all of them private, so that nothing of
+# the module binds to the host's copies or the host's to its, and it exports only
+# EXPORTS. -z defs makes a missing symbol a link error instead of a load failure. With
+# tests on, the CTest check module_exports_<name> compares its defined dynamic symbols
+# with EXPORTS.
+function(vigilux_device_module name contract_definition folder default_exports)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;DEPS;DEFINITIONS;EXPORTS" ${ARGN})
   if(NOT ARG_EXPORTS)
-    set(ARG_EXPORTS Initialize Uninitialize)
+    set(ARG_EXPORTS ${default_exports})
   endif()
   if(NOT ARG_OUTPUT_DIRECTORY)
-    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/Vidmod)
+    set(ARG_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/${folder})
   endif()
   list(JOIN ARG_EXPORTS "; " global_symbols)
   set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
@@ -112,7 +138,7 @@ function(vigilux_camera_module name)
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY}
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${version_script})
-  target_compile_definitions(${name} PRIVATE VIGILUX_CAMERA_MODULE ${ARG_DEFINITIONS})
+  target_compile_definitions(${name} PRIVATE ${contract_definition} ${ARG_DEFINITIONS})
   target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
@@ -124,7 +150,7 @@ function(vigilux_camera_module name)
     set(no_undefined)
   endif()
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL ${no_undefined} -Wl,--version-script=${version_script})
-  # The camera manager refuses a module that a user other than its owner could write.
+  # The device managers refuse a module that a user other than its owner could write.
   add_custom_command(TARGET ${name} POST_BUILD
                      COMMAND chmod go-w $<TARGET_FILE:${name}> $<TARGET_FILE_DIR:${name}>)
 

@@ -73,16 +73,6 @@ YResult programDirectory(std::string* directory)
     return Y_OK;
 }
 
-// The folder named by the prefix beside the program.
-YResult modulesDirectory(const YWChar* prefix, std::string* directory)
-{
-    std::string base, name;
-    Y_RETURN_IF_FAILED(programDirectory(&base));
-    if (utf8Of(prefix, &name) < 0) return recordFailure(L"Failed to append modules path", nullptr);
-    *directory = base + "/" + name;
-    return Y_OK;
-}
-
 // The module name of a file of the listing, or empty when the file is no module of
 // the prefix: the prefix, at least one more character, then the extension.
 std::string moduleNameOf(const std::string& fileName, const std::string& prefix)
@@ -94,24 +84,13 @@ std::string moduleNameOf(const std::string& fileName, const std::string& prefix)
     return fileName.substr(0, stem);
 }
 
-// Refuses a file or folder that another user could change between our check and
-// the load, or after it: what runs from it would not be ours.
 bool mayRunFrom(const std::string& path, bool mustBeFile)
 {
-    bool writable = false, isRegularFile = false;
-    if (int error = platform::writableByOthers(path.c_str(), &writable, &isRegularFile)) {
-        recordFailure(L"Failed to load module", L"stat", path + ": " + std::strerror(error));
-        return false;
-    }
-    if (writable) {
-        recordFailure(L"Failed to load module", nullptr, path + " may be written by other users");
-        return false;
-    }
-    if (mustBeFile && !isRegularFile) {
-        recordFailure(L"Failed to load module", nullptr, path + " is not a file");
-        return false;
-    }
-    return true;
+    const YWChar* externalCall = nullptr;
+    std::string reason = y::devices::whyNotRunnable(path, mustBeFile, &externalCall);
+    if (reason.empty()) return true;
+    recordFailure(L"Failed to load module", externalCall, reason);
+    return false;
 }
 
 // The devices that the factory makes while one module initialises.
@@ -212,6 +191,28 @@ void restoreDirectory(const std::string& saved)
 
 namespace y::devices {
 
+YResult modulesDirectory(const YWChar* prefix, std::string* directory)
+{
+    std::string base, name;
+    Y_RETURN_IF_FAILED(programDirectory(&base));
+    if (utf8Of(prefix, &name) < 0) return recordFailure(L"Failed to append modules path", nullptr);
+    *directory = base + "/" + name;
+    return Y_OK;
+}
+
+std::string whyNotRunnable(const std::string& path, bool mustBeFile, const YWChar** externalCall)
+{
+    *externalCall = nullptr;
+    bool writable = false, isRegularFile = false;
+    if (int error = platform::writableByOthers(path.c_str(), &writable, &isRegularFile)) {
+        *externalCall = L"stat";
+        return path + ": " + std::strerror(error);
+    }
+    if (writable) return path + " may be written by other users";
+    if (mustBeFile && !isRegularFile) return path + " is not a file";
+    return {};
+}
+
 YResult noteCreatedDevice(HYObject device)
 {
     if (activeLog == nullptr) return Y_OK;
@@ -243,7 +244,7 @@ YResult DeviceModuleEnumerate(const YWChar* prefix, YList* pDriverNames)
     Y_CHECK_NOT_NULL(prefix);
     Y_CHECK_NOT_NULL(pDriverNames);
     std::string directory, prefixName;
-    Y_RETURN_IF_FAILED(modulesDirectory(prefix, &directory));
+    Y_RETURN_IF_FAILED(y::devices::modulesDirectory(prefix, &directory));
     Y_RETURN_IF_FAILED(utf8Of(prefix, &prefixName));
 
     std::vector<std::string> fileNames;
@@ -276,7 +277,7 @@ YResult DeviceModuleLoad(const YWChar* prefix, const YWChar* moduleName, YList* 
     Y_CHECK_NOT_NULL(createDevice);
     std::string saved, directory;
     if (int error = platform::currentDirectory(&saved)) return y::raiseErrno(error, "getcwd");
-    Y_RETURN_IF_FAILED(modulesDirectory(prefix, &directory));
+    Y_RETURN_IF_FAILED(y::devices::modulesDirectory(prefix, &directory));
     if (int error = platform::changeDirectory(directory.c_str()))
         return recordFailure(L"Failed to change path to modules directory", L"chdir",
                              directory + ": " + std::strerror(error));

@@ -33,6 +33,16 @@ Y_END_C_DECLS
 
 namespace y::devices {
 
+// The folder named by the prefix ("Vidmod", "Scanmod") beside the program. Records and
+// returns the failure when the program's folder cannot be found.
+YResult modulesDirectory(const YWChar* prefix, std::string* directory);
+
+// Why nothing may be run from path (a file when mustBeFile): another user could change
+// it between our check and the load, or after it, so what runs would not be ours; it is
+// no file; or it cannot be looked at (*externalCall then names the system call). Empty
+// when it may.
+std::string whyNotRunnable(const std::string& path, bool mustBeFile, const YWChar** externalCall);
+
 // Device factories call this with every device they make: while a module initialises,
 // the loader keeps them, so that it can free those that the module made but did not
 // append, or all of them when Initialize fails. -4 when it cannot keep the device.

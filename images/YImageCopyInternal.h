@@ -8,6 +8,12 @@
 
 namespace y::images {
 
+// Owner of a converter until the function that set it up returns.
+struct ConverterFree {
+    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
+};
+using ConverterHolder = std::unique_ptr<YPixelConverter, ConverterFree>;
+
 // What the copy routines move pixels between: a format with its value blocks (NULL: the
 // defaults) and palette, one plane pointer per plane, a signed row stride and the column
 // and row of the first pixel concerned. An image is one; caller memory is another.

@@ -20,6 +20,7 @@ struct ObjectFree {
     void operator()(HYObject object) const { YObjectFree(object); }
 };
 using ImageHolder = std::unique_ptr<YObject, ObjectFree>;
+using ObjectHolder = std::unique_ptr<YObject, ObjectFree>; // any other object
 
 struct BlockFree {
     void operator()(void* block) const { YMemFree(block); }

@@ -18,11 +18,6 @@
 namespace y::images {
 namespace {
 
-struct ConverterFree {
-    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
-};
-using ConverterHolder = std::unique_ptr<YPixelConverter, ConverterFree>;
-
 // The rows of a rectangle as the engine sees them: every plane's first row starts at the
 // byte holding the rectangle's first pixel, shift pixels before it.
 struct RowWindow {

@@ -19,6 +19,13 @@ int monotonicNow(int64_t* nanoseconds)
     return 0;
 }
 
+uint32_t tickCount()
+{
+    int64_t nanoseconds = 0;
+    if (monotonicNow(&nanoseconds) != 0) return 0;
+    return static_cast<uint32_t>(nanoseconds / 1000000);
+}
+
 int realtimeNow(int64_t* seconds, int32_t* nanoseconds)
 {
     timespec now{};

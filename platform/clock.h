@@ -19,6 +19,12 @@ bool monotonicClockAvailable();
 // The monotonic clock in nanoseconds.
 int monotonicNow(int64_t* nanoseconds);
 
+// Milliseconds of the monotonic clock, wrapping at 2^32: a tick count that any copy of
+// this library in the process reads alike, so that one side can time what another
+// began. Differences of two readings are taken in 32-bit unsigned arithmetic. 0 when
+// the clock cannot be read.
+uint32_t tickCount();
+
 // The real-time clock: seconds since 1970-01-01 00:00:00 UTC and the nanoseconds
 // within that second (0 to 999999999).
 int realtimeNow(int64_t* seconds, int32_t* nanoseconds);

@@ -97,6 +97,9 @@ YResult checkMaxMinutiaCount(const YFingerRecord& record, YInt32 maxCount)
 YResult removeMinutiaSet(YFingerRecord& record, YFingerSubRecord& subRecord, YInt32* newIndexOf)
 {
     const YInt32 count = subRecord.Minutiae.Count;
+    // The memory of the rebuild first, so that a refusal leaves the sub-record whole.
+    NeighborRebuild rebuild;
+    Y_RETURN_IF_FAILED(rebuild.reserve(record, count));
     YFingerMinutia* minutiae = minutiaeOf(subRecord);
     YFingerMinutiaNeighbors* lists = neighborListsOf(subRecord);
     YInt32 kept = 0;
@@ -112,8 +115,8 @@ YResult removeMinutiaSet(YFingerRecord& record, YFingerSubRecord& subRecord, YIn
     if (record.ridgeCountsType == yfrctNone) return Y_OK;
     remapNeighborIndexes(subRecord, newIndexOf, count);
     // Free lists keep what is left of them; sector lists are searched again.
-    if (record.ridgeCountsType == yfrctVariableNeighborsWithIndexes) return Y_OK;
-    return rebuildNeighbors(record, subRecord);
+    rebuild.run(record, subRecord);
+    return Y_OK;
 }
 
 } // namespace y::templates

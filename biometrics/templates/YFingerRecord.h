@@ -181,6 +181,20 @@ YResult YFingerRecordGetMinutiaFormat(HYFingerRecord hRecord, YInt32* pValue);
  * sub-record. */
 YResult YFingerRecordSetMinutiaFormat(HYFingerRecord hRecord, YInt32 value);
 
+/* The size the record would take in the version-1 layout, which readers still accept
+ * but no writer produces: the minutiae of the main sub-record within 2047 units of
+ * the origin (the smallest x and y of the minutiae and singular points), 4 bytes each
+ * and a fifth with curvatures, the singular points unless ytfSkipSingularPoints, the
+ * coded grid unless ytfSkipBlockOrientations and one G byte per minutia; curvatures
+ * and G values count only when the format (less ytfSkipCurvatures, ytfSkipGs) has them
+ * and some minutia carries one. A grid above 128 blocks a side: -10. */
+YResult YFingerRecordGetSizeV1(HYFingerRecord hRecord, YTemplateFlags flags, YSizeType* pSize);
+/* The largest version-1 size of a record with these counts, the grid coded at one byte
+ * a block. Format above 7: -10; minutiaCount above 255, a singular-point count above
+ * 15, a grid side above 128 (or any of them negative): -12. */
+YResult YFingerRecordGetMaxSizeV1(YInt32 minutiaFormat, YInt32 minutiaCount, YInt32 coreCount, YInt32 deltaCount,
+                                  YInt32 doubleCoreCount, YInt32 boWidth, YInt32 boHeight, YSizeType* pSize);
+
 /* The minutia functions of the main sub-record; see the sub-record twins. */
 YResult YFingerRecordGetMinutiaCount(HYFingerRecord hRecord, YInt32* pValue);
 YResult YFingerRecordGetMinutiaCapacity(HYFingerRecord hRecord, YInt32* pValue);
@@ -196,6 +210,8 @@ YResult YFingerRecordGetMinutiaNeighborCount(HYFingerRecord hRecord, YInt32 minu
 YResult YFingerRecordGetMinutiaNeighbor(HYFingerRecord hRecord, YInt32 minutiaIndex, YInt32 index,
                                         YFingerMinutiaNeighbor* pValue);
 YResult YFingerRecordGetMinutiaNeighbors(HYFingerRecord hRecord, YInt32 minutiaIndex, YFingerMinutiaNeighbor* arValues);
+YResult YFingerRecordSetMinutiaNeighbor(HYFingerRecord hRecord, YInt32 minutiaIndex, YInt32 index,
+                                        const YFingerMinutiaNeighbor* pValue);
 
 /* Over every present sub-record: the main one, then sub-records 2-6 in order,
  * stopping at the first failure. All six are decoded first. */

@@ -113,6 +113,12 @@ YResult YFingerRecordGetMinutiaNeighbors(HYFingerRecord hRecord, YInt32 minutiaI
     return onMainSubRecord(hRecord, YFingerSubRecordGetMinutiaNeighbors, minutiaIndex, arValues);
 }
 
+YResult YFingerRecordSetMinutiaNeighbor(HYFingerRecord hRecord, YInt32 minutiaIndex, YInt32 index,
+                                        const YFingerMinutiaNeighbor* pValue)
+{
+    return onMainSubRecord(hRecord, YFingerSubRecordSetMinutiaNeighbor, minutiaIndex, index, pValue);
+}
+
 YResult YFingerRecordSortMinutiae(HYFingerRecord hRecord, YUInt32 order)
 {
     return onPresentSubRecords(

@@ -47,13 +47,6 @@ bool movedOrTurned(const YFingerMinutia& before, const YFingerMinutia& after)
     return before.x != after.x || before.y != after.y || before.angle != after.angle;
 }
 
-// Whether a change of a minutia's place or angle means finding its lists again: the
-// sector kinds follow geometry, the free lists (and no lists) do not.
-bool listsFollowGeometry(const YFingerRecord& record)
-{
-    return record.ridgeCountsType != yfrctNone && record.ridgeCountsType != yfrctVariableNeighborsWithIndexes;
-}
-
 // The sub-record, brought up to date for a function that reads neighbours or changes
 // minutiae.
 YResult openUpdatedSubRecord(HYFingerSubRecord hSubRecord, YFingerSubRecord** ppSubRecord)
@@ -74,16 +67,35 @@ YResult openForStoring(HYFingerSubRecord hSubRecord, const YFingerMinutia* pValu
     return updateSubRecord(record, **ppSubRecord);
 }
 
-// One minutia's list, for the neighbour getters: the handle, then their out-argument
-// (-11), then the minutia index once the sub-record is up to date.
-YResult neighborListAt(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, const void* pOut,
-                       YFingerMinutiaNeighbors* pList)
+// One minutia's list, for the neighbour functions: the handle, then their pointer
+// argument (-11), then the minutia index once the sub-record is up to date.
+YResult neighborListAt(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, const void* pArgument,
+                       YFingerSubRecord** ppSubRecord, YFingerMinutiaNeighbors** ppList)
 {
-    YFingerSubRecord* pSubRecord = nullptr;
-    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, &pSubRecord));
-    if (pOut == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
-    Y_RETURN_IF_FAILED(updateSubRecord(recordOfSubRecord(*pSubRecord), *pSubRecord));
-    return Y_LIST_GET(pSubRecord->MinutiaeNeighbors, YFingerMinutiaNeighbors, minutiaIndex, pList);
+    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, ppSubRecord));
+    if (pArgument == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
+    YFingerSubRecord& subRecord = **ppSubRecord;
+    Y_RETURN_IF_FAILED(updateSubRecord(recordOfSubRecord(subRecord), subRecord));
+    YFingerMinutiaNeighbors list{};
+    Y_RETURN_IF_FAILED(Y_LIST_GET(subRecord.MinutiaeNeighbors, YFingerMinutiaNeighbors, minutiaIndex, &list));
+    *ppList = &neighborListsOf(subRecord)[minutiaIndex];
+    return Y_OK;
+}
+
+// The checks of a new entry for a list of the record's kind: lists saved without
+// indexes take a new ridge count only; an empty entry has an unknown ridge count, and
+// free lists have no empty entries.
+YResult checkNewNeighbor(const YFingerRecord& record, const YFingerMinutiaNeighbor& current,
+                         const YFingerMinutiaNeighbor& value)
+{
+    const YInt32 type = record.ridgeCountsType;
+    if ((type == yfrctFourNeighbors || type == yfrctEightNeighbors) && value.index != plainNeighborIndex(current.index))
+        return y::raise(Y_ERROR_INVALID_OPERATION);
+    if (value.index == noNeighbor &&
+        (type == yfrctVariableNeighborsWithIndexes || value.ridgeCount != unknownRidgeCount)) {
+        return y::raise(Y_ERROR_ARGUMENT);
+    }
+    return Y_OK;
 }
 
 YFingerMinutiaNeighbor publicNeighbor(const YFingerMinutiaNeighbor& entry)
@@ -188,7 +200,7 @@ YResult YFingerSubRecordSetMinutia(HYFingerSubRecord hSubRecord, YInt32 index, c
 
     YFingerMinutia& stored = minutiaeOf(*pSubRecord)[index];
     stored = minutia;
-    if (listsFollowGeometry(record) && movedOrTurned(previous, minutia)) {
+    if (listsFollowGeometry(record.ridgeCountsType) && movedOrTurned(previous, minutia)) {
         YResult result = rebuildNeighbors(record, *pSubRecord);
         if (result < 0) {
             stored = previous;
@@ -265,28 +277,66 @@ YResult YFingerSubRecordClearMinutiae(HYFingerSubRecord hSubRecord)
 
 YResult YFingerSubRecordGetMinutiaNeighborCount(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, YInt32* pValue)
 {
-    YFingerMinutiaNeighbors list{};
-    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, pValue, &list));
-    *pValue = list.count;
+    YFingerSubRecord* pSubRecord = nullptr;
+    YFingerMinutiaNeighbors* pList = nullptr;
+    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, pValue, &pSubRecord, &pList));
+    *pValue = pList->count;
     return Y_OK;
 }
 
 YResult YFingerSubRecordGetMinutiaNeighbor(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, YInt32 index,
                                            YFingerMinutiaNeighbor* pValue)
 {
-    YFingerMinutiaNeighbors list{};
-    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, pValue, &list));
-    if (index < 0 || index >= list.count) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
-    *pValue = publicNeighbor(list.entries[index]);
+    YFingerSubRecord* pSubRecord = nullptr;
+    YFingerMinutiaNeighbors* pList = nullptr;
+    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, pValue, &pSubRecord, &pList));
+    if (index < 0 || index >= pList->count) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
+    *pValue = publicNeighbor(pList->entries[index]);
     return Y_OK;
 }
 
 YResult YFingerSubRecordGetMinutiaNeighbors(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex,
                                             YFingerMinutiaNeighbor* arValues)
 {
-    YFingerMinutiaNeighbors list{};
-    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, arValues, &list));
-    for (YInt32 k = 0; k < list.count; ++k) arValues[k] = publicNeighbor(list.entries[k]);
+    YFingerSubRecord* pSubRecord = nullptr;
+    YFingerMinutiaNeighbors* pList = nullptr;
+    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, arValues, &pSubRecord, &pList));
+    for (YInt32 k = 0; k < pList->count; ++k) arValues[k] = publicNeighbor(pList->entries[k]);
+    return Y_OK;
+}
+
+YResult YFingerSubRecordSetMinutiaNeighbor(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, YInt32 index,
+                                           const YFingerMinutiaNeighbor* pValue)
+{
+    YFingerSubRecord* pSubRecord = nullptr;
+    YFingerMinutiaNeighbors* pList = nullptr;
+    Y_RETURN_IF_FAILED(neighborListAt(hSubRecord, minutiaIndex, pValue, &pSubRecord, &pList));
+    if (index < 0 || index >= pList->count) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
+    const YFingerMinutiaNeighbor value = *pValue;
+    if (value.index < noNeighbor || value.index >= pSubRecord->Minutiae.Count) return y::raise(Y_ERROR_ARGUMENT);
+    const YFingerRecord& record = recordOfSubRecord(*pSubRecord);
+    YFingerMinutiaNeighbor& entry = pList->entries[index];
+    Y_RETURN_IF_FAILED(checkNewNeighbor(record, entry, value));
+    // A reusable record keeps the distance and direction with the index (none when the
+    // neighbour is beyond the table's reach).
+    const YInt32 word = value.index == noNeighbor
+                            ? noNeighbor
+                            : neighborIndexWord(*pSubRecord, minutiaIndex, value.index, record.reusable != Y_FALSE);
+    entry = {word, value.ridgeCount};
+    return Y_OK;
+}
+
+YResult YFingerSubRecordComputeNeighbors(HYFingerSubRecord hSubRecord, YInt32 type)
+{
+    YFingerSubRecord* pSubRecord = nullptr;
+    Y_RETURN_IF_FAILED(openSubRecord(hSubRecord, &pSubRecord));
+    YFingerRecord& record = recordOfSubRecord(*pSubRecord);
+    Y_RETURN_IF_FAILED(decodeSubRecord(record, *pSubRecord));
+    Y_RETURN_IF_FAILED(checkNeighborStorage(*pSubRecord));
+    // The search fills entries that hold no neighbour; ridge counts already set stay
+    // with the neighbours it finds.
+    dropNeighborIndexes(*pSubRecord);
+    searchNeighbors(record, *pSubRecord, type);
     return Y_OK;
 }
 

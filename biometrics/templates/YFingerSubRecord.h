@@ -114,6 +114,20 @@ YResult YFingerSubRecordGetMinutiaNeighbor(HYFingerSubRecord hSubRecord, YInt32 
 /* arValues receives the list's count entries. */
 YResult YFingerSubRecordGetMinutiaNeighbors(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex,
                                             YFingerMinutiaNeighbor* arValues);
+/* Replaces entry index of a minutia's list. The new index must be -1 or a minutia of
+ * the sub-record (-10). Lists of kinds 1 and 2 take a new ridge count only: the index
+ * must stay (-7). Kinds 5 and 6 take -1 only with ridge count 255, kind 132 never
+ * (-10). A reusable record packs the new index with its distance and direction (-1
+ * when the neighbour is 255 or more units away). */
+YResult YFingerSubRecordSetMinutiaNeighbor(HYFingerSubRecord hSubRecord, YInt32 minutiaIndex, YInt32 index,
+                                           const YFingerMinutiaNeighbor* pValue);
+/* The geometric search of the minutiae's neighbours, as the extractor runs it before
+ * it counts ridges: every list gets 8 entries for type 2 or 6, 4 for type 1 or 5 and
+ * none for any other type, entry k holding the nearest minutia in the k-th sector of
+ * the full turn counted from the minutia's angle (the first in index order on equal
+ * distances, none closer than 255 units), or -1. Ridge counts already in the lists
+ * stay with the neighbours found; empty entries get 255. */
+YResult YFingerSubRecordComputeNeighbors(HYFingerSubRecord hSubRecord, YInt32 type);
 
 /* Sorts the minutiae (with their neighbour lists) by one of twelve orders, equal keys
  * keeping their order. The low two bits say ascending (1) or descending (2):

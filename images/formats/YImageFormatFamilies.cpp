@@ -48,6 +48,16 @@ YResult saveToFile(const ImageWriter& writer, HYImage hImage, const void* pWrite
 
 } // namespace
 
+YResult readImageAttributes(HYImage hImage, ImageAttributes* pAttributes)
+{
+    ImageAttributes& a = *pAttributes;
+    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &a.format));
+    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &a.width));
+    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &a.height));
+    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &a.horzResolution));
+    return YImageGetVertResolution(hImage, &a.vertResolution);
+}
+
 YResult openFileForReading(const char* szFileName, HYStream* pHStream)
 {
     return YFileStreamOpenReadA(szFileName, pHStream);

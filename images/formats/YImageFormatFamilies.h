@@ -57,6 +57,17 @@ YResult saveImageToFile(const ImageWriter& writer, HYImage hImage, const void* p
 YResult saveImageToMemory(const ImageWriter& writer, HYImage hImage, const void* pWriteInfo, void** ppBuffer,
                           YSizeType* pBufferSize);
 
+// What a codec's check and writer read of an image, through the image getters (which
+// check the handle and pass their errors on).
+struct ImageAttributes {
+    YPixelFormat format = 0;
+    YUInt32 width = 0;
+    YUInt32 height = 0;
+    YSingle horzResolution = 0;
+    YSingle vertResolution = 0;
+};
+YResult readImageAttributes(HYImage hImage, ImageAttributes* pAttributes);
+
 // Sources and destinations of the loads and saves.
 YResult openFileForReading(const char* szFileName, HYStream* pHStream);
 YResult openFileForReading(const YWChar* szFileName, HYStream* pHStream);

@@ -30,8 +30,8 @@ constexpr auto privateFolder = fs::perms::owner_all | fs::perms::group_read | fs
 
 } // namespace
 
-ModuleFolder::ModuleFolder(bool withModulesFolder)
-    : root_(std::string(VIGILUX_TEST_TMP_DIR) + "/devices/" + testFolderName())
+ModuleFolder::ModuleFolder(bool withModulesFolder, const std::string& modulesFolderName)
+    : root_(std::string(VIGILUX_TEST_TMP_DIR) + "/devices/" + testFolderName()), modulesFolderName_(modulesFolderName)
 {
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -59,8 +59,27 @@ void ModuleFolder::addModule(const std::string& builtModule, const std::string& 
 
 void ModuleFolder::writeScripts(const std::vector<std::string>& scripts, const std::string& moduleName) const
 {
-    std::ofstream file(fs::path(modules()) / (moduleName.empty() ? "scripted-cameras.txt" : moduleName + ".cameras"));
-    for (const std::string& script : scripts) file << script << '\n';
+    writeLines(moduleName.empty() ? "scripted-cameras.txt" : moduleName + ".cameras", scripts);
+}
+
+void ModuleFolder::writeLines(const std::string& fileName, const std::vector<std::string>& lines) const
+{
+    fs::path target = fs::path(modules()) / fileName;
+    fs::path fresh = target;
+    fresh += ".new";
+    {
+        std::ofstream file(fresh);
+        for (const std::string& line : lines) file << line << '\n';
+    }
+    fs::rename(fresh, target);
+}
+
+std::vector<std::string> ModuleFolder::readLines(const std::string& fileName) const
+{
+    std::vector<std::string> lines;
+    std::ifstream file(fs::path(modules()) / fileName);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
 }
 
 void ModuleFolder::addFile(const std::string& fileName) const

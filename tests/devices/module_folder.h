@@ -1,6 +1,6 @@
-// Test support: a temporary program folder with its "Vidmod" folder of fake modules,
-// at which the camera manager looks while the object lives, and cameras that a test
-// makes itself.
+// Test support: a temporary program folder with its folder of fake modules ("Vidmod" or
+// "Scanmod"), at which the device managers look while the object lives, and cameras
+// that a test makes itself.
 #pragma once
 
 #include "devices/Camera.h"
@@ -14,27 +14,32 @@ namespace ytest {
 class ModuleFolder {
 public:
     // An empty program folder named after the running test; withModulesFolder makes its
-    // "Vidmod" folder (mode 0755) too.
-    explicit ModuleFolder(bool withModulesFolder = true);
+    // modules folder (mode 0755) too.
+    explicit ModuleFolder(bool withModulesFolder = true, const std::string& modulesFolderName = "Vidmod");
     ~ModuleFolder();
     ModuleFolder(const ModuleFolder&) = delete;
     ModuleFolder& operator=(const ModuleFolder&) = delete;
 
-    // Copies the built fake module (VidmodScripted, VidmodFailing, VidmodNoUninitialize)
-    // into the Vidmod folder as fileName, mode 0755.
+    // Copies a built fake module (VidmodScripted, ScanmodPolled, ...) into the modules
+    // folder as fileName, mode 0755.
     void addModule(const std::string& builtModule, const std::string& fileName) const;
     // The camera scripts that the fake modules read, one a line: those of the module
     // file moduleName (without ".so"), or by default those of every module without a
     // file of its own.
     void writeScripts(const std::vector<std::string>& scripts, const std::string& moduleName = {}) const;
-    // Any other file in the Vidmod folder.
+    // Any other file in the modules folder.
     void addFile(const std::string& fileName) const;
+    // Replaces a file of the modules folder at once (a reader sees the old lines or the
+    // new ones), or reads one (nothing when it is missing).
+    void writeLines(const std::string& fileName, const std::vector<std::string>& lines) const;
+    std::vector<std::string> readLines(const std::string& fileName) const;
 
     std::string root() const { return root_; }
-    std::string modules() const { return root_ + "/Vidmod"; }
+    std::string modules() const { return root_ + "/" + modulesFolderName_; }
 
 private:
     std::string root_;
+    std::string modulesFolderName_;
 };
 
 struct CameraRelease {

@@ -15,6 +15,7 @@
 #include "images/YImage.h"
 #include "images/YImagePixels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -74,9 +75,16 @@ std::vector<YByte> pixelsOf(HYImage image, YUInt32 width, YUInt32 height)
     return copy;
 }
 
+// Field by field: the record has padding bytes, which nobody writes.
+bool sameFace(const FaceCandidate& a, const FaceCandidate& b)
+{
+    return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.Angle1 == b.Angle1 &&
+           a.Angle2 == b.Angle2 && a.Angle3 == b.Angle3 && a.Score == b.Score;
+}
+
 bool sameFaces(const std::vector<FaceCandidate>& a, const std::vector<FaceCandidate>& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(FaceCandidate)) == 0);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameFace);
 }
 
 void checkFaces(const std::vector<FaceCandidate>& faces)

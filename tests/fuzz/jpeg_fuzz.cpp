@@ -1,12 +1,13 @@
 // Loads the input as a JPEG image from memory: it gives an image or one of the load's
 // failure codes. An image that loads is saved again and loaded back, which must give an
-// image of the same size and pixel format.
+// image of the same size and pixel format; saved lossless, the same pixels too.
 #include "core/YErrors.h"
 #include "core/YMemory.h"
 #include "fuzz/saved_bytes_fuzz.h"
 #include "images/formats/jpeg/YJpeg.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -42,6 +43,19 @@ void roundTrip(HYImage image, const YJpegInfo& info)
     const YImage& againFields = *reinterpret_cast<const YImage*>(again);
     yfuzz::require(againFields.width == fields.width && againFields.height == fields.height);
     yfuzz::require(againFields.pixelFormat == fields.pixelFormat);
+    YObjectFree(again);
+    YMemFree(buffer);
+
+    yfuzz::require(YJpegSaveImageToMemoryLossless(image, &buffer, &size) == 0);
+    yfuzz::require(YJpegLoadImageFromMemory(buffer, size, &again) == 0);
+    const YImage& losslessFields = *reinterpret_cast<const YImage*>(again);
+    yfuzz::require(losslessFields.pixelFormat == fields.pixelFormat);
+    const size_t rowSize = size_t{fields.width} * ((fields.pixelFormat >> 12) & 0xF);
+    for (YUInt32 y = 0; y < fields.height; ++y) {
+        const auto* row = static_cast<const YByte*>(fields.planes[0]) + size_t{y} * fields.stride;
+        const auto* rowAgain = static_cast<const YByte*>(losslessFields.planes[0]) + size_t{y} * losslessFields.stride;
+        yfuzz::require(std::memcmp(row, rowAgain, rowSize) == 0);
+    }
     YObjectFree(again);
     YMemFree(buffer);
 }

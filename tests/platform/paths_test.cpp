@@ -15,7 +15,9 @@ TEST(Paths, ProgramPathIsTheRunningBinary)
     ASSERT_EQ(platform::programPath(&path), 0);
     EXPECT_EQ(path.front(), '/');
     EXPECT_EQ(fs::path(path).filename(), "test_platform");
-    EXPECT_TRUE(fs::equivalent(path, "/proc/self/exe"));
+    // The link's target rather than the link itself: valgrind answers reads of the link
+    // for the program it runs, but the link still leads to valgrind's own binary.
+    EXPECT_TRUE(fs::equivalent(path, fs::read_symlink("/proc/self/exe")));
 }
 
 TEST(Paths, DirectoryOf)

@@ -25,6 +25,9 @@ const ImageWriter jpegWriter = {
 // The saves that take a quality write lossy.
 YJpegWriteInfo lossyAt(YInt32 quality) { return {0, quality}; }
 
+// The saves without a quality write lossless.
+constexpr YJpegWriteInfo losslessSettings = {1, 75};
+
 // The format object's settings: lossless for the extension ".jpl" in any letter case,
 // lossy otherwise (also without an extension), at quality 75.
 YResult settingsForExtension(const YWChar* szExtension, YJpegWriteInfo* pWriteInfo)
@@ -119,6 +122,26 @@ YResult YJpegSaveImageToMemory(HYImage hImage, YInt32 quality, void** ppBuffer, 
 {
     const YJpegWriteInfo settings = lossyAt(quality);
     return saveImageToMemory(jpegWriter, hImage, &settings, ppBuffer, pBufferSize);
+}
+
+YResult YJpegSaveImageToStreamLossless(HYImage hImage, HYStream hStream)
+{
+    return saveImageToStream(jpegWriter, hImage, &losslessSettings, hStream);
+}
+
+YResult YJpegSaveImageToFileLosslessA(HYImage hImage, const char* szFileName)
+{
+    return saveImageToFile(jpegWriter, hImage, &losslessSettings, szFileName);
+}
+
+YResult YJpegSaveImageToFileLosslessW(HYImage hImage, const YWChar* szFileName)
+{
+    return saveImageToFile(jpegWriter, hImage, &losslessSettings, szFileName);
+}
+
+YResult YJpegSaveImageToMemoryLossless(HYImage hImage, void** ppBuffer, YSizeType* pBufferSize)
+{
+    return saveImageToMemory(jpegWriter, hImage, &losslessSettings, ppBuffer, pBufferSize);
 }
 
 YResult YJpegSaveImageToStreamEx(HYImage hImage, const YJpegWriteInfo* pWriteInfo, HYStream hStream)

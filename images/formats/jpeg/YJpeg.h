@@ -9,9 +9,12 @@
  * images of grayscale or RGB colour space, converted to 8 bits per channel, at a
  * quality of 1 to 100, with the resolution as JFIF density in dots per inch.
  *
- * Lossless JPEG (SOF3) has no decoder or encoder here yet: such a stream fails to load
- * with -1 "Operation failed", and a lossless save is refused with -5 before anything is
- * created.
+ * Lossless JPEG (SOF3) is read and written by a codec of our own: reading takes sample
+ * precisions of 2 to 8 bits (above 8: -1), predictors 1 to 7, point transforms, restart
+ * intervals and any arrangement of scans, with 1×1 sampling only (else -1); three
+ * components are read as RGB as they are stored. Writing keeps the 8-bit grayscale or
+ * RGB samples exactly (predictor 4, one scan per component); sides above 65535 fail with
+ * -1 "Failed to encode image".
  *
  * Every function clears the calling thread's error record on entry; a NULL pointer
  * argument gives -11 "Argument is NULL". Errors inside libjpeg give -1 "Operation
@@ -56,6 +59,12 @@ YResult YJpegSaveImageToStream(HYImage hImage, YInt32 quality, HYStream hStream)
 YResult YJpegSaveImageToFileA(HYImage hImage, YInt32 quality, const char* szFileName);
 YResult YJpegSaveImageToFileW(HYImage hImage, YInt32 quality, const YWChar* szFileName);
 YResult YJpegSaveImageToMemory(HYImage hImage, YInt32 quality, void** ppBuffer, YSizeType* pBufferSize);
+/* Lossless saves ({1, 75}), whatever the file name. */
+YResult YJpegSaveImageToStreamLossless(HYImage hImage, HYStream hStream);
+YResult YJpegSaveImageToFileLosslessA(HYImage hImage, const char* szFileName);
+YResult YJpegSaveImageToFileLosslessW(HYImage hImage, const YWChar* szFileName);
+YResult YJpegSaveImageToMemoryLossless(HYImage hImage, void** ppBuffer, YSizeType* pBufferSize);
+/* Saves with the settings given. */
 YResult YJpegSaveImageToStreamEx(HYImage hImage, const YJpegWriteInfo* pWriteInfo, HYStream hStream);
 YResult YJpegSaveImageToFileExA(HYImage hImage, const YJpegWriteInfo* pWriteInfo, const char* szFileName);
 YResult YJpegSaveImageToFileExW(HYImage hImage, const YJpegWriteInfo* pWriteInfo, const YWChar* szFileName);

@@ -2,7 +2,9 @@
 #include "core/YCheck.h"
 #include "images/YImageInternal.h"
 #include "images/formats/jpeg/YJpegCodec.h"
+#include "images/formats/jpeg/YJpegDensity.h"
 #include "images/formats/jpeg/YJpegLib.h"
+#include "images/formats/jpeg/YJpegLossless.h"
 #include "images/formats/jpeg/YJpegMarkerScan.h"
 
 #include <cstring>
@@ -13,24 +15,9 @@ namespace {
 // A JFIF density in dots per inch or per centimetre, as pixels per inch; 0 without one.
 void resolutionsOf(const jpeg_decompress_struct& cinfo, YSingle* pHorz, YSingle* pVert)
 {
-    *pHorz = *pVert = 0;
-    if (!cinfo.saw_JFIF_marker) return;
-    if (cinfo.density_unit == 1) {
-        *pHorz = cinfo.X_density;
-        *pVert = cinfo.Y_density;
-    } else if (cinfo.density_unit == 2) {
-        const YSingle inch = 2.54f;
-        *pHorz = static_cast<YSingle>(cinfo.X_density) * inch;
-        *pVert = static_cast<YSingle>(cinfo.Y_density) * inch;
-    }
+    const JfifDensity density{cinfo.density_unit, cinfo.X_density, cinfo.Y_density};
+    jpeg::resolutionsOf(cinfo.saw_JFIF_marker != 0, density, pHorz, pVert);
 }
-
-// Colour space none, no alpha, one unsigned 8-bit (2^3 bits) channel per component.
-constexpr YPixelFormat unnamedComponentsFormat(YUInt32 componentCount)
-{
-    return colourSpaceNone | alphaNone << 8 | componentCount << 12 | channelUnsigned << 16 | 3u << 20;
-}
-static_assert(unnamedComponentsFormat(1) == ypfGrayscale - colourSpaceGray);
 
 // The image's pixel format for the stream's colour space, with the output asked of
 // libjpeg; CMYK and YCCK have none (-6).
@@ -110,9 +97,8 @@ YResult readImage(HYStream stream, YJpegInfo* pInfo, HYObject* pHImage)
     if (stream == nullptr || pHImage == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
     MarkerScan scan;
     Y_RETURN_IF_FAILED(scanToFirstFrame(stream, &scan));
-    // The libjpeg-turbo in use decodes no lossless stream; they go to a decoder of their
-    // own once there is one.
-    if (scan.frameMarker == markerSof3) return raise(Y_ERROR_FAILED);
+    // The libjpeg-turbo in use decodes no lossless stream.
+    if (scan.frameMarker == markerSof3) return decodeLossless(stream, scan.bytes.data(), scan.bytes.size(), pInfo, pHImage);
     return decodeLossy(stream, scan.bytes.data(), scan.bytes.size(), pInfo, pHImage);
 }
 

@@ -1,13 +1,16 @@
 // Writing a lossy JPEG image with libjpeg from the image's rows as 8-bit grayscale or
-// RGB, and the check that comes before every write.
+// RGB, the check that comes before every write, and the choice between lossy and
+// lossless writing.
 #include "core/YCheck.h"
 #include "images/YImageCopyInternal.h"
+#include "images/formats/YImageFormatFamilies.h"
 #include "images/formats/jpeg/YJpegCodec.h"
+#include "images/formats/jpeg/YJpegDensity.h"
 #include "images/formats/jpeg/YJpegLib.h"
+#include "images/formats/jpeg/YJpegLossless.h"
 #include "images/pixels/YPixelConverterInternal.h"
 
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace y::images::jpeg {
@@ -30,23 +33,15 @@ struct EncodeJob {
     int quality;
 };
 
-// A resolution as a JFIF density: truncated toward zero to a whole number, of which the
-// low 16 bits are kept.
-UINT16 densityOf(YSingle resolution)
-{
-    const double whole = std::trunc(static_cast<double>(resolution));
-    if (!std::isfinite(whole)) return 0;
-    return static_cast<UINT16>(static_cast<uint32_t>(std::fmod(whole, 65536.0)));
-}
-
 // The resolution in dots per inch when both are stated; otherwise libjpeg's defaults
-// stay (no unit, densities 1 and 1).
+// stay (no unit, densities 1 and 1), which are also what densityOf gives then.
 void setDensity(jpeg_compress_struct* cinfo, YSingle horzResolution, YSingle vertResolution)
 {
     if (!(horzResolution > 0 && vertResolution > 0)) return;
-    cinfo->density_unit = 1;
-    cinfo->X_density = densityOf(horzResolution);
-    cinfo->Y_density = densityOf(vertResolution);
+    const JfifDensity density = densityOf(horzResolution, vertResolution);
+    cinfo->density_unit = density.unit;
+    cinfo->X_density = density.x;
+    cinfo->Y_density = density.y;
 }
 
 // The libjpeg part of a write: C-style, no C++ object with a destructor alive, since an
@@ -89,21 +84,14 @@ YResult encodeLossy(const EncodeJob* job)
     return Y_OK;
 }
 
-struct ConverterFree {
-    void operator()(YPixelConverter* converter) const { YPixelConverterFree(converter); }
-};
-
 YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 {
-    YPixelFormat format = 0;
-    EncodeJob job{stream, 0, 0, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, 0, 0, quality};
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &job.width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &job.height));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(hImage, &job.horzResolution));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(hImage, &job.vertResolution));
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    EncodeJob job{stream,  image.width, image.height, nullptr, nullptr, nullptr, 0, JCS_UNKNOWN, image.horzResolution,
+                  image.vertResolution, quality};
     YPixelFormat rowFormat = 0;
-    switch (colourSpaceOf(format)) {
+    switch (colourSpaceOf(image.format)) {
     case colourSpaceRgb:
         rowFormat = ypfRgb;
         job.components = 3;
@@ -129,7 +117,7 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
     YPixelConverter* converter = nullptr;
     Y_RETURN_IF_FAILED(YPixelConverterCreateFromImage(hImage, rowFormat, nullptr, nullptr, nullptr, 0, rowPlanes, 0,
                                                       Y_FALSE, &converter));
-    std::unique_ptr<YPixelConverter, ConverterFree> converterHolder(converter);
+    const ConverterHolder converterHolder(converter);
     job.converter = converter;
     job.row = static_cast<JSAMPROW>(row);
     // The image's own rows serve when they already hold interleaved samples as libjpeg
@@ -143,16 +131,12 @@ YResult writeLossy(HYObject hImage, int quality, HYStream stream)
 YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* pResult)
 {
     if (hImage == nullptr || pWriteInfo == nullptr || pResult == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
-    YPixelFormat format = 0;
-    YUInt32 width = 0, height = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(hImage, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(hImage, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(hImage, &height));
-    if (colourSpaceOf(format) == colourSpaceNone || width > INT_MAX || height > INT_MAX) {
+    ImageAttributes image;
+    Y_RETURN_IF_FAILED(readImageAttributes(hImage, &image));
+    if (colourSpaceOf(image.format) == colourSpaceNone || image.width > INT_MAX || image.height > INT_MAX) {
         return raise(Y_ERROR_NOT_SUPPORTED);
     }
     if (pWriteInfo->quality < 1 || pWriteInfo->quality > 100) return raise(Y_ERROR_ARGUMENT);
-    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED); // no lossless encoder yet
     *pResult = Y_TRUE;
     return Y_OK;
 }
@@ -160,7 +144,7 @@ YResult checkCanWrite(HYObject hImage, const YJpegWriteInfo* pWriteInfo, YBool* 
 YResult writeImage(HYObject hImage, const YJpegWriteInfo* pWriteInfo, HYStream stream)
 {
     if (hImage == nullptr || pWriteInfo == nullptr || stream == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
-    if (pWriteInfo->lossless != 0) return raise(Y_ERROR_NOT_IMPLEMENTED);
+    if (pWriteInfo->lossless != 0) return writeLossless(hImage, stream);
     return writeLossy(hImage, pWriteInfo->quality, stream);
 }
 

@@ -141,16 +141,6 @@ TEST(JpegDecoder, StreamsWithoutAnImageFail)
     }
 }
 
-TEST(JpegDecoder, LosslessStreamsAreRefused)
-{
-    // SOI, then a lossless frame header of a 1×1 single-component 8-bit image.
-    const std::vector<YByte> lossless = {0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x0B, 0x08, 0x00, 0x01,
-                                         0x00, 0x01, 0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
-    YResult result = 0;
-    EXPECT_FALSE(decode(lossless, &result));
-    EXPECT_TRUE(hasError(-1, L"Operation failed"));
-}
-
 TEST(JpegDecoder, StreamCutShortGivesAnImageAndPrintsNothing)
 {
     for (bool progressive : {false, true}) {

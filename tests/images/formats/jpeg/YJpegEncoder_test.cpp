@@ -195,7 +195,9 @@ TEST(JpegEncoder, CanWriteCheck)
         {&rgb, {0, 0}, -10, L"Invalid argument"},
         {&rgb, {0, 101}, -10, L"Invalid argument"},
         {&rgb, {1, 0}, -10, L"Invalid argument"},
-        {&rgb, {1, 75}, -5, L"Operation is not implemented"},
+        {&rgb, {1, 75}, 0, nullptr},
+        {&rgb, {1, 101}, -10, L"Invalid argument"},
+        {&unnamed, {1, 75}, -6, L"Operation is not supported"},
         {&unnamed, {0, 0}, -6, L"Operation is not supported"},
         {&tall, {0, 75}, -6, L"Operation is not supported"},
     };

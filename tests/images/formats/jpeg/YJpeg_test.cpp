@@ -3,6 +3,7 @@
 #include "core/YMemory.h"
 #include "images/formats/YImageFile.h"
 #include "images/formats/YImageFormat.h"
+#include "images/YImageCopy.h"
 #include "images/images.h"
 #include "images/formats/jpeg/jpeg_fixtures.h"
 #include "support/error_assertions.h"
@@ -52,13 +53,33 @@ std::vector<YByte> savedToMemory(const Image& image, YInt32 quality)
     return bytes;
 }
 
-// A baseline frame header (SOF0) follows SOI and the JFIF segment.
-bool isBaseline(const std::vector<YByte>& bytes)
+// The frame header marker after SOI and the JFIF segment: 0xC0 baseline, 0xC3 lossless.
+int frameMarkerOf(const std::vector<YByte>& bytes)
 {
     for (size_t i = 2; i + 1 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && bytes[i + 1] >= 0xC0 && bytes[i + 1] <= 0xC3) return bytes[i + 1] == 0xC0;
+        if (bytes[i] == 0xFF && bytes[i + 1] >= 0xC0 && bytes[i + 1] <= 0xC3) return bytes[i + 1];
     }
-    return false;
+    return 0;
+}
+
+bool isBaseline(const std::vector<YByte>& bytes) { return frameMarkerOf(bytes) == 0xC0; }
+bool isLossless(const std::vector<YByte>& bytes) { return frameMarkerOf(bytes) == 0xC3; }
+
+Image loadFromMemory(const std::vector<YByte>& bytes)
+{
+    HYImage handle = nullptr;
+    EXPECT_EQ(YJpegLoadImageFromMemory(bytes.data(), static_cast<YSizeType>(bytes.size()), &handle), 0);
+    return Image(handle);
+}
+
+std::vector<YByte> savedLossless(const Image& image)
+{
+    void* buffer = nullptr;
+    YSizeType size = 0;
+    EXPECT_EQ(YJpegSaveImageToMemoryLossless(image.get(), &buffer, &size), 0);
+    std::vector<YByte> bytes(static_cast<YByte*>(buffer), static_cast<YByte*>(buffer) + size);
+    YMemFree(buffer);
+    return bytes;
 }
 
 void expectRgb40x30At300Dpi(HYImage handle)
@@ -148,11 +169,14 @@ TEST(YJpeg, TheFormatObjectSavesByExtension)
     EXPECT_EQ(std::vector<YByte>(static_cast<YByte*>(buffer), static_cast<YByte*>(buffer) + size), at75);
     YMemFree(buffer);
 
-    // Lossless output has no encoder yet: refused before anything is created.
-    const fs::path lossless = scratchPath("face.JPL");
-    EXPECT_Y_ERROR(YImageFormatSaveImageToFileW(jpeg, image.get(), lossless.wstring().c_str()), -5,
-                   L"Operation is not implemented");
-    EXPECT_FALSE(fs::exists(lossless));
+    // ".jpl" in any letter case saves lossless.
+    for (const char* name : {"face.JPL", "face.jpl"}) {
+        const fs::path lossless = scratchPath(name);
+        ASSERT_EQ(YImageFormatSaveImageToFileW(jpeg, image.get(), lossless.wstring().c_str()), 0);
+        const std::vector<YByte> bytes = fileBytes(lossless);
+        EXPECT_TRUE(isLossless(bytes)) << name;
+        EXPECT_EQ(pixelsOf(loadFromMemory(bytes)), pixelsOf(image)) << name;
+    }
 
     // Reading by file name picks the JPEG format.
     HYImage loaded = nullptr;
@@ -161,6 +185,83 @@ TEST(YJpeg, TheFormatObjectSavesByExtension)
     ASSERT_EQ(YJpegSaveImageToFileA(image.get(), 75, path.c_str()), 0);
     ASSERT_EQ(YImageCreateFromFileA(path.c_str(), nullptr, &loaded), 0);
     expectRgb40x30At300Dpi(loaded);
+}
+
+TEST(YJpeg, LosslessSavesKeepEveryPixel)
+{
+    struct Case {
+        YPixelFormat format;
+        YUInt32 width, height;
+    } cases[] = {
+        {ypfGrayscale, 1, 1}, {ypfGrayscale, 1, 17}, {ypfGrayscale, 23, 1}, {ypfGrayscale, 37, 29},
+        {ypfRgb, 1, 1},       {ypfRgb, 1, 13},       {ypfRgb, 19, 1},       {ypfRgb, 41, 27},
+    };
+    for (const Case& c : cases) {
+        const Image image = makeImage(c.format, c.width, c.height);
+        fillRandom(image, c.width * 7 + c.height);
+        const std::vector<YByte> bytes = savedLossless(image);
+        EXPECT_TRUE(isLossless(bytes));
+        const Image loaded = loadFromMemory(bytes);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(fieldsOf(loaded).pixelFormat, c.format);
+        EXPECT_EQ(pixelsOf(loaded), pixelsOf(image)) << std::hex << c.format << std::dec << " " << c.width << " × "
+                                                      << c.height;
+    }
+}
+
+TEST(YJpeg, LosslessSavesWhateverTheFileName)
+{
+    const Image image = rgbImage();
+    const std::vector<YByte> memory = savedLossless(image);
+    const fs::path narrow = scratchPath("lossless.jpg"), wide = scratchPath("lossless.png");
+    ASSERT_EQ(YJpegSaveImageToFileLosslessA(image.get(), narrow.c_str()), 0);
+    ASSERT_EQ(YJpegSaveImageToFileLosslessW(image.get(), wide.wstring().c_str()), 0);
+    EXPECT_EQ(fileBytes(narrow), memory);
+    EXPECT_EQ(fileBytes(wide), memory);
+    HYStream stream = nullptr;
+    ASSERT_EQ(YMemoryStreamCreate(&stream), 0);
+    jpeg::Stream streamHolder(stream);
+    ASSERT_EQ(YJpegSaveImageToStreamLossless(image.get(), stream), 0);
+    ASSERT_EQ(YStreamSetPosition(stream, 0), 0);
+    HYImage loaded = nullptr;
+    ASSERT_EQ(YJpegLoadImageFromStream(stream, &loaded), 0);
+    expectRgb40x30At300Dpi(loaded);
+    // The Ex saves check the quality also when they save lossless.
+    const YJpegWriteInfo noQuality{1, 0};
+    EXPECT_Y_ERROR(YJpegSaveImageToFileExA(image.get(), &noQuality, narrow.c_str()), -10, L"Invalid argument");
+    EXPECT_Y_ERROR(YJpegSaveImageToMemoryLossless(nullptr, nullptr, nullptr), -11, L"Argument is NULL");
+}
+
+TEST(YJpeg, LosslessSavesConvertToEightBitGrayOrRgb)
+{
+    // RGBA as RGB, 16-bit gray as 8-bit gray: the samples the conversion gives.
+    for (auto [format, written] : {std::pair{ypfRgba, ypfRgb}, std::pair{ypfGrayscale16, ypfGrayscale}}) {
+        const Image image = makeImage(format, 9, 7);
+        fillRandom(image, 3);
+        HYImage converted = nullptr;
+        ASSERT_EQ(YImageCreateFromImage(written, 0, image.get(), &converted), 0);
+        const Image expected(converted);
+        const Image loaded = loadFromMemory(savedLossless(image));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(fieldsOf(loaded).pixelFormat, written);
+        EXPECT_EQ(pixelsOf(loaded), pixelsOf(expected)) << std::hex << format;
+    }
+}
+
+TEST(YJpeg, LosslessSavesKeepTheResolutionAsJfifDensity)
+{
+    struct Case {
+        YSingle horz, vert, loadedHorz, loadedVert;
+    } cases[] = {{300, 300, 300, 300}, {72.6f, 72.6f, 72, 72}, {300, 150, 300, 150}, {0, 0, 0, 0}, {96, 0, 0, 0}};
+    for (const Case& c : cases) {
+        HYImage handle = nullptr;
+        ASSERT_EQ(YImageCreate(ypfGrayscale, 5, 4, 0, c.horz, c.vert, &handle), 0);
+        const Image image(handle);
+        const Image loaded = loadFromMemory(savedLossless(image));
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(fieldsOf(loaded).horzResolution, c.loadedHorz) << c.horz;
+        EXPECT_EQ(fieldsOf(loaded).vertResolution, c.loadedVert) << c.vert;
+    }
 }
 
 TEST(YJpeg, ImagesWithoutColourSpaceAreNotWritten)

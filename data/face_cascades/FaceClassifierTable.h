@@ -1,0 +1,15 @@
+// The rotation table of the face detectors: one trained cascade per in-plane rotation,
+// rows in the order 0, 30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180 degrees, so
+// that the first n rows serve a detector set that allows a growing roll.
+//
+// Rows 0, 5, 6 and 11 hold the upright frontal-face cascade and its quarter and half
+// turns. The tilted family (the other rows) is not trained yet: those rows hold a
+// cascade that accepts no window, so only faces rolled by about 0, 90, -90 or 180
+// degrees are found. The tables are generated (data/README.md).
+#pragma once
+
+#include "biometrics/extractors/face/detection/ClassifierTables.h"
+
+inline constexpr int faceClassifierRowCount = 12;
+
+extern const ClassifierDescriptor FaceClassifierTable[faceClassifierRowCount];

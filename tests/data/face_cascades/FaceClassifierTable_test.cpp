@@ -1,0 +1,249 @@
+// The generated face tables: every row keeps the invariants that the detector relies
+// on, the turned rows are row 0 turned, the placeholder rows accept no window, the
+// upright rows' confidences fall on the right sides of 50, and a checksum pins the
+// tables so that a regeneration that changes them shows.
+#include "data/face_cascades/FaceClassifierTable.h"
+
+#include "biometrics/extractors/face/detection/CascadeClassifier.h"
+#include "biometrics/extractors/face/detection/FeatureShapes.h"
+#include "biometrics/extractors/face/detection/FeatureTransform.h"
+#include "biometrics/extractors/face/detection/detection_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <vector>
+
+namespace {
+
+using y::face::WindowTransform;
+
+constexpr YInt16 rowAngles[faceClassifierRowCount] = {0, 30, -30, 60, -60, 90, -90, 120, -120, 150, -150, 180};
+constexpr YUInt32 largestVote = 5195338;
+constexpr YUInt64 largestTotal = 4294967295ull - 50;
+
+int rankOfKind(YUInt16 kind)
+{
+    return static_cast<int>(std::find(std::begin(featureKindOrder), std::end(featureKindOrder), kind) -
+                            std::begin(featureKindOrder));
+}
+
+YUInt64 totalOf(const ClassifierDescriptor& row)
+{
+    YUInt64 total = 0;
+    for (YUInt32 s = 0; s < row.StageCount; ++s) total += row.TotalErrors[s];
+    return total;
+}
+
+// The normalised score (1024 x the percentage of the largest sum) turned into the
+// confidence that detections report.
+double confidenceOf(YUInt64 score, YUInt64 total)
+{
+    const YUInt64 normalizer = (total + 50) / 102400;
+    const YUInt64 normalized = (score + normalizer / 2) / normalizer;
+    return 2 * (static_cast<double>(normalized) / 1024 - 25);
+}
+
+class EveryRow : public ::testing::TestWithParam<int> {
+protected:
+    const ClassifierDescriptor& row = FaceClassifierTable[GetParam()];
+};
+
+TEST_P(EveryRow, DescriptorAndStageTablesKeepTheInvariants)
+{
+    EXPECT_EQ(row.Angle, rowAngles[GetParam()]);
+    EXPECT_EQ(row.WindowWidth, 24u);
+    EXPECT_EQ(row.WindowHeight, 24u);
+    ASSERT_GE(row.StageCount, 1u);
+    ASSERT_LE(row.StageCount, YUInt32(storedStageCount));
+    YUInt32 features = 0;
+    for (int s = 0; s < storedStageCount; ++s) {
+        if (YUInt32(s) >= row.StageCount) {
+            EXPECT_EQ(row.FeatureCounts[s], 0u) << "stage " << s;
+            continue;
+        }
+        features += row.FeatureCounts[s];
+        EXPECT_LT(row.Thresholds[s], row.TotalErrors[s]) << "stage " << s;
+    }
+    EXPECT_EQ(features, row.FeatureCount);
+    const YUInt64 total = totalOf(row);
+    EXPECT_LT(total, largestTotal);
+    EXPECT_GE((total + 50) / 102400, 1u) << "Normalizer";
+}
+
+TEST_P(EveryRow, FeaturesKeepTheInvariants)
+{
+    const CalcFeature* calc = row.CalcFeatures;
+    const HiddenFeature* hidden = row.HiddenFeatures;
+    for (YUInt32 s = 0; s < row.StageCount; ++s) {
+        YUInt64 largestSum = 0;
+        int previousRank = 0;
+        for (YUInt32 f = 0; f < row.FeatureCounts[s]; ++f, ++calc, ++hidden) {
+            SCOPED_TRACE(::testing::Message() << "stage " << s << " feature " << f);
+            const y::face::FeatureShape* shape = y::face::featureShapeOf(calc->Kind);
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(hidden->Kind, calc->Kind);
+            EXPECT_EQ(hidden->CornerCount, shape->cornerCount);
+            EXPECT_GE(rankOfKind(hidden->Kind), previousRank) << "grouped by kind";
+            previousRank = rankOfKind(hidden->Kind);
+            EXPECT_TRUE((hidden->VoteInside == 0) != (hidden->VoteOutside == 0));
+            EXPECT_LE(std::max(hidden->VoteInside, hidden->VoteOutside), largestVote);
+            EXPECT_GE(hidden->Low, -236);
+            EXPECT_LE(hidden->Low, 104);
+            EXPECT_LE(hidden->Range, 252u);
+            largestSum += std::max(hidden->VoteInside, hidden->VoteOutside);
+
+            y::face::GValues g;
+            for (int i = 0; i < 6; ++i) g[i] = calc->G[i];
+            const y::face::FeatureAreas areas = y::face::areasOf(*shape, g);
+            EXPECT_GE(areas.a, 1);
+            EXPECT_GE(areas.b, 1);
+            y::face::FeatureRect rects[4];
+            const int count = y::face::summedRectsOf(*shape, g, rects);
+            for (int i = 0; i < count; ++i) {
+                EXPECT_LE(calc->X + rects[i].left + rects[i].width, 24);
+                EXPECT_LE(calc->Y + rects[i].top + rects[i].height, 24);
+            }
+        }
+        // The largest sum a stage can reach, to within a few units.
+        EXPECT_NEAR(double(row.TotalErrors[s]), double(largestSum), 8) << "stage " << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FaceClassifierTable, EveryRow, ::testing::Range(0, faceClassifierRowCount));
+
+// Rows 5, 6 and 11 are row 0 turned by a quarter clockwise, a quarter counter-clockwise
+// and a half; their stage tables are row 0's.
+TEST(FaceClassifierTable, TurnedRowsAreRowZeroTransformed)
+{
+    const ClassifierDescriptor& upright = FaceClassifierTable[0];
+    const std::pair<int, WindowTransform> turned[] = {{5, WindowTransform::quarterTurnClockwise},
+                                                      {6, WindowTransform::quarterTurnCounterClockwise},
+                                                      {11, WindowTransform::halfTurn}};
+    for (const auto& [index, transform] : turned) {
+        SCOPED_TRACE(index);
+        const ClassifierDescriptor& row = FaceClassifierTable[index];
+        ASSERT_EQ(row.FeatureCount, upright.FeatureCount);
+        ASSERT_EQ(row.StageCount, upright.StageCount);
+        EXPECT_TRUE(std::equal(row.FeatureCounts, row.FeatureCounts + storedStageCount, upright.FeatureCounts));
+        EXPECT_TRUE(std::equal(row.Thresholds, row.Thresholds + storedStageCount, upright.Thresholds));
+        EXPECT_TRUE(std::equal(row.TotalErrors, row.TotalErrors + storedStageCount, upright.TotalErrors));
+        std::vector<CalcFeature> calc(upright.FeatureCount);
+        std::vector<HiddenFeature> hidden(upright.FeatureCount);
+        ASSERT_EQ(y::face::transformCascadeFeatures(transform, 24, 24, upright.StageCount, upright.FeatureCounts,
+                                                    upright.CalcFeatures, upright.HiddenFeatures, calc.data(),
+                                                    hidden.data()),
+                  0);
+        for (YUInt32 f = 0; f < upright.FeatureCount; ++f) {
+            const CalcFeature& c = row.CalcFeatures[f];
+            const HiddenFeature& h = row.HiddenFeatures[f];
+            ASSERT_EQ(std::make_tuple(c.FeatureId, c.Kind, c.X, c.Y, std::vector<YByte>(c.G, c.G + 6)),
+                      std::make_tuple(calc[f].FeatureId, calc[f].Kind, calc[f].X, calc[f].Y,
+                                      std::vector<YByte>(calc[f].G, calc[f].G + 6)))
+                << "feature " << f;
+            ASSERT_EQ(std::make_tuple(h.Kind, h.CornerCount, h.Low, h.Range, h.VoteInside, h.VoteOutside),
+                      std::make_tuple(hidden[f].Kind, hidden[f].CornerCount, hidden[f].Low, hidden[f].Range,
+                                      hidden[f].VoteInside, hidden[f].VoteOutside))
+                << "feature " << f;
+        }
+    }
+}
+
+// A window that passes every upright stage scores above every threshold, a confidence
+// of 58 or more; one that fails any stage scores at most the sums of the stages before
+// the last, a confidence below 50, so that no fallback window passes the default
+// confidence threshold.
+TEST(FaceClassifierTable, UprightConfidencesLieOnEitherSideOfFifty)
+{
+    const ClassifierDescriptor& upright = FaceClassifierTable[0];
+    const YUInt64 total = totalOf(upright);
+    YUInt64 leastAccepted = 0;
+    for (YUInt32 s = 0; s < upright.StageCount; ++s) leastAccepted += upright.Thresholds[s] + 1ull;
+    const YUInt64 mostRejected = total - upright.TotalErrors[upright.StageCount - 1];
+    EXPECT_GE(confidenceOf(leastAccepted, total), 58);
+    EXPECT_LT(confidenceOf(mostRejected, total), 50);
+}
+
+// The rows of the untrained tilted family accept no window of a noisy image, whatever
+// its scale, and no window passes their first stage.
+TEST(FaceClassifierTable, PlaceholderRowsAcceptNoWindow)
+{
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int> level(0, 255);
+    const ytest::Image image = ytest::grayImage(96, 80, [&](YUInt32, YUInt32) { return level(random); });
+    const ytest::Integral integral = ytest::integralOf(image, 8, 8);
+    for (int index : {1, 2, 3, 4, 7, 8, 9, 10}) {
+        SCOPED_TRACE(index);
+        const ClassifierDescriptor& row = FaceClassifierTable[index];
+        CascadeClassifier* raw = nullptr;
+        ASSERT_EQ(CascadeClassifierCreate(96, 80, &raw), 0);
+        const ytest::Classifier classifier(raw);
+        ASSERT_EQ(CascadeClassifierInit(raw, row.Angle, row.WindowWidth, row.WindowHeight, row.FeatureCount,
+                                        row.StageCount, row.FeatureCounts, row.Thresholds, row.TotalErrors,
+                                        row.CalcFeatures, row.HiddenFeatures, row.Scanner, 0, 0),
+                  0);
+        ASSERT_EQ(ytest::bind(raw, integral, 1, 1.25f, 3), 0);
+        ytest::CandidateList detected;
+        FaceCandidate best{};
+        for (YInt32 k = 0; k < raw->ScaleCount; ++k)
+            ASSERT_EQ(CascadeClassifierScan(raw, k, nullptr, &detected.list, &best), 0);
+        EXPECT_EQ(detected.list.Count, 0);
+        EXPECT_EQ(best.Score, 0u);
+    }
+}
+
+// FNV-1a over every field of every row, so that padding never counts.
+class Checksum {
+public:
+    template <typename T>
+    void add(T value)
+    {
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            hash_ ^= static_cast<YUInt64>(value >> (8 * i)) & 0xff;
+            hash_ *= 0x100000001b3ull;
+        }
+    }
+    YUInt64 value() const { return hash_; }
+
+private:
+    YUInt64 hash_ = 0xcbf29ce484222325ull;
+};
+
+// Pins the generated tables: a change of the recipe or of its inputs must come with a
+// new value here and a note in data/README.md.
+TEST(FaceClassifierTable, ChecksumPinsTheTables)
+{
+    Checksum sum;
+    for (const ClassifierDescriptor& row : FaceClassifierTable) {
+        sum.add(static_cast<YUInt16>(row.Angle));
+        sum.add(row.WindowWidth);
+        sum.add(row.WindowHeight);
+        sum.add(row.FeatureCount);
+        sum.add(row.StageCount);
+        for (int s = 0; s < storedStageCount; ++s) {
+            sum.add(row.FeatureCounts[s]);
+            sum.add(row.Thresholds[s]);
+            sum.add(row.TotalErrors[s]);
+        }
+        for (YUInt32 f = 0; f < row.FeatureCount; ++f) {
+            const CalcFeature& c = row.CalcFeatures[f];
+            const HiddenFeature& h = row.HiddenFeatures[f];
+            sum.add(c.FeatureId);
+            sum.add(c.Kind);
+            sum.add(c.X);
+            sum.add(c.Y);
+            for (YByte g : c.G) sum.add(g);
+            sum.add(h.Kind);
+            sum.add(h.CornerCount);
+            sum.add(static_cast<YUInt32>(h.Low));
+            sum.add(h.Range);
+            sum.add(h.VoteInside);
+            sum.add(h.VoteOutside);
+        }
+    }
+    EXPECT_EQ(sum.value(), 0x883f6eab1dbad622ull) << std::hex << sum.value();
+}
+
+} // namespace
