@@ -5,6 +5,7 @@
 // otherwise. free is left alone: it reaches the same allocator that served the block.
 #include "support/counting_allocator.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -22,6 +23,7 @@ namespace {
 // Per thread, no constructor: safe to touch from inside malloc at any time.
 __attribute__((tls_model("initial-exec"))) thread_local std::size_t allocationCount = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int activeCounters = 0;
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t largestRequest = 0;
 
 // The failure switch: while active, allocations take from the budget; the one that finds
 // it spent fails and switches it off.
@@ -29,9 +31,12 @@ __attribute__((tls_model("initial-exec"))) thread_local int failureActive = 0;
 __attribute__((tls_model("initial-exec"))) thread_local std::size_t failureBudget = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int failureHappened = 0;
 
-inline void noteAllocation()
+inline void noteAllocation(std::size_t size)
 {
-    if (activeCounters > 0) ++allocationCount;
+    if (activeCounters > 0) {
+        ++allocationCount;
+        if (size > largestRequest) largestRequest = size;
+    }
 }
 
 // Whether this allocation is to fail. Left uninstrumented: the sanitizers' own start-up
@@ -54,21 +59,21 @@ extern "C" {
 
 void* malloc(size_t size)
 {
-    noteAllocation();
+    noteAllocation(size);
     if (refuseAllocation()) return nullptr;
     return __interceptor_malloc != nullptr ? __interceptor_malloc(size) : __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size)
 {
-    noteAllocation();
+    noteAllocation(size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size);
     if (refuseAllocation()) return nullptr;
     return __interceptor_calloc != nullptr ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
 }
 
 void* realloc(void* block, size_t size)
 {
-    noteAllocation();
+    noteAllocation(size);
     if (refuseAllocation()) return nullptr;
     return __interceptor_realloc != nullptr ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
 }
@@ -95,11 +100,23 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(
 
 namespace ytest {
 
-AllocationCounter::AllocationCounter() : start_(allocationCount) { ++activeCounters; }
+// Each counter sees the largest request of its own stretch; the enclosing one's is
+// restored to cover both when it ends.
+AllocationCounter::AllocationCounter() : start_(allocationCount), outerLargest_(largestRequest)
+{
+    largestRequest = 0;
+    ++activeCounters;
+}
 
-AllocationCounter::~AllocationCounter() { --activeCounters; }
+AllocationCounter::~AllocationCounter()
+{
+    --activeCounters;
+    if (outerLargest_ > largestRequest) largestRequest = outerLargest_;
+}
 
 std::size_t AllocationCounter::count() const { return allocationCount - start_; }
+
+std::size_t AllocationCounter::largest() const { return largestRequest; }
 
 bool AllocationCounter::works()
 {

@@ -29,12 +29,17 @@ public:
 
     std::size_t count() const;
 
+    // The largest single request (in bytes) made by the calling thread from
+    // construction on; 0 when there was none.
+    std::size_t largest() const;
+
     // Whether allocations reach the counting entry points at all: not under valgrind,
     // which replaces the heap functions of the whole process with its own.
     static bool works();
 
 private:
     std::size_t start_;
+    std::size_t outerLargest_;
 };
 
 // While alive, the calling thread's allocations succeed `successes` times, the next one

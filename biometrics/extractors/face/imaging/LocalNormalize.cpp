@@ -9,27 +9,7 @@
 
 namespace {
 
-// Window totals in 64 bits: a window of radius 128 holds up to 66,049 pixels, whose
-// squares already pass 2^31.
-struct SumAndSquares {
-    uint64_t sum = 0;
-    uint64_t squares = 0;
-
-    SumAndSquares& operator+=(const SumAndSquares& other)
-    {
-        sum += other.sum;
-        squares += other.squares;
-        return *this;
-    }
-    SumAndSquares& operator-=(const SumAndSquares& other)
-    {
-        sum -= other.sum;
-        squares -= other.squares;
-        return *this;
-    }
-};
-
-YByte normalizedPixel(YByte value, const SumAndSquares& window, int64_t count, YInt32 targetMean, YInt32 gain)
+YByte normalizedPixel(YByte value, const WindowSumAndSquares& window, int64_t count, YInt32 targetMean, YInt32 gain)
 {
     const double n = double(count);
     const double mean = double(window.sum) / n;
@@ -49,12 +29,9 @@ YResult LocalNormalize(BytePlane* pDestination, YInt32 width, YInt32 height, YBy
     YByte* destination = nullptr;
     Y_RETURN_IF_FAILED(DestinationPixels(pDestination, width, height, &destination));
     return FilterIntoOrInPlace(destination, width, height, pPixels, [&](YByte* out) {
-        const auto pixelAt = [&](int64_t x, int64_t y) {
-            const uint64_t v = pPixels[y * width + x];
-            return SumAndSquares{v, v * v};
-        };
-        return ForEachClippedWindowSum<SumAndSquares>(
-            width, height, radius, pixelAt, [&](int64_t x, int64_t y, const SumAndSquares& window, int64_t n) {
+        const auto pixelAt = [&](int64_t x, int64_t y) { return WindowSumAndSquares::of(pPixels[y * width + x]); };
+        return ForEachClippedWindowSum<WindowSumAndSquares>(
+            width, height, radius, pixelAt, [&](int64_t x, int64_t y, const WindowSumAndSquares& window, int64_t n) {
                 const int64_t i = y * width + x;
                 out[i] = normalizedPixel(pPixels[i], window, n, targetMean, gain);
             });

@@ -29,8 +29,8 @@ YUInt32 largestEnlargement(const YImage& image)
     return YUInt32(std::max<uint64_t>(n, 1));
 }
 
-// floor(ratio) as a factor of at most limit; ratio is positive.
-YUInt32 wholeFactor(double ratio, YUInt32 limit) { return YUInt32(std::min(std::floor(ratio), double(limit))); }
+// floor(ratio) as a factor of at most 2^32 - 1; ratio is positive.
+YUInt32 wholeFactor(double ratio) { return YUInt32(std::min(std::floor(ratio), double(UINT32_MAX))); }
 
 // Every source pixel repeated into an n x n block.
 YResult enlarge(const YImage& source, YUInt32 n, HYImage* ppResult)
@@ -55,31 +55,35 @@ YResult checkSize(double size, const YWChar* name)
 
 } // namespace
 
+YResult IntegerScalingOf(YDouble current, YDouble desired, IntegerScaling* pScaling)
+{
+    Y_CHECK_NOT_NULL(pScaling);
+    Y_RETURN_IF_FAILED(checkSize(current, L"current"));
+    Y_RETURN_IF_FAILED(checkSize(desired, L"desired"));
+    const bool enlarging = current < desired - kEpsilon;
+    // A shrink within eps below desired gives a ratio under 1: that is a plain copy too.
+    pScaling->Enlarging = enlarging;
+    pScaling->N = enlarging ? wholeFactor(desired / current) : std::max<YUInt32>(wholeFactor(current / desired), 1);
+    return 0;
+}
+
+YResult ResampleByScaling(HYImage pImage, const IntegerScaling& scaling, HYImage* ppResult)
+{
+    if (scaling.N == 1) return YImageClone(pImage, ppResult);
+    if (scaling.Enlarging) return enlarge(*imageOf(pImage), scaling.N, ppResult);
+    return ShrinkByBlockMean(pImage, scaling.N, ppResult);
+}
+
 YResult ResampleByIntegerFactor(HYImage pImage, YDouble current, YDouble desired, HYImage* ppResult, YDouble* pFactor)
 {
     if (ppResult != nullptr) *ppResult = nullptr;
     Y_CHECK_HANDLE(pImage, YGrayscaleImageTypeDescriptor());
     Y_CHECK_NOT_NULL(ppResult);
     Y_CHECK_NOT_NULL(pFactor);
-    Y_RETURN_IF_FAILED(checkSize(current, L"current"));
-    Y_RETURN_IF_FAILED(checkSize(desired, L"desired"));
-    const YImage& source = *imageOf(pImage);
-
-    const bool enlarging = current < desired - kEpsilon;
-    // A shrink within eps below desired gives a ratio under 1: that is a plain copy too.
-    const YUInt32 n = enlarging ? wholeFactor(desired / current, largestEnlargement(source))
-                                : std::max<YUInt32>(wholeFactor(current / desired, UINT32_MAX), 1);
-    if (n == 1) {
-        Y_RETURN_IF_FAILED(YImageClone(pImage, ppResult));
-        *pFactor = 1;
-        return 0;
-    }
-    if (enlarging) {
-        Y_RETURN_IF_FAILED(enlarge(source, n, ppResult));
-        *pFactor = n;
-    } else {
-        Y_RETURN_IF_FAILED(ShrinkByBlockMean(pImage, n, ppResult));
-        *pFactor = 1.0 / n;
-    }
+    IntegerScaling scaling;
+    Y_RETURN_IF_FAILED(IntegerScalingOf(current, desired, &scaling));
+    if (scaling.Enlarging) scaling.N = std::min(scaling.N, largestEnlargement(*imageOf(pImage)));
+    Y_RETURN_IF_FAILED(ResampleByScaling(pImage, scaling, ppResult));
+    *pFactor = ScalingFactor(scaling);
     return 0;
 }

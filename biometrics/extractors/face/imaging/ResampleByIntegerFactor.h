@@ -19,3 +19,24 @@ inline constexpr YUInt64 kResampleMaxResultPixels = YUInt64{1} << 26;
 // creation and cloning; on failure *ppResult is NULL.
 YResult ResampleByIntegerFactor(HYImage pImage, YDouble current, YDouble desired, HYImage* ppResult,
                                 YDouble* pFactor);
+
+// The whole factor of a resampling: enlarge or shrink by N (N = 1: a plain copy).
+struct IntegerScaling {
+    YUInt32 N = 1;
+    bool Enlarging = false;
+};
+
+// The scaling ResampleByIntegerFactor chooses from current to desired before it limits
+// the result's size (N at most 2^32 - 1). A size that is not positive and finite -12.
+YResult IntegerScalingOf(YDouble current, YDouble desired, IntegerScaling* pScaling);
+
+// The factor that maps source coordinates into the result: N, 1 / N, or 1.
+inline YDouble ScalingFactor(const IntegerScaling& scaling)
+{
+    if (scaling.N == 1) return 1;
+    return scaling.Enlarging ? YDouble(scaling.N) : 1.0 / scaling.N;
+}
+
+// The image resampled by the scaling, a new image owned by the caller (default stride);
+// N = 1 gives a clone. The failures of image creation and cloning.
+YResult ResampleByScaling(HYImage pImage, const IntegerScaling& scaling, HYImage* ppResult);

@@ -40,6 +40,8 @@ public:
     }
 
     T* get() const { return cells_.get(); }
+    // Hands the array over to the caller, who frees it with std::free.
+    T* release() { return cells_.release(); }
     T& operator[](size_t index) const { return cells_.get()[index]; }
 
 private:

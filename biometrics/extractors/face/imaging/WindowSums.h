@@ -55,3 +55,25 @@ YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, Valu
     }
     return 0;
 }
+
+// The sum and the sum of squares of a window's 8-bit samples, for the local
+// normalisations: 64 bits hold them for any radius.
+struct WindowSumAndSquares {
+    uint64_t sum = 0;
+    uint64_t squares = 0;
+
+    static WindowSumAndSquares of(YByte value) { return {value, uint64_t{value} * value}; }
+
+    WindowSumAndSquares& operator+=(const WindowSumAndSquares& other)
+    {
+        sum += other.sum;
+        squares += other.squares;
+        return *this;
+    }
+    WindowSumAndSquares& operator-=(const WindowSumAndSquares& other)
+    {
+        sum -= other.sum;
+        squares -= other.squares;
+        return *this;
+    }
+};

@@ -9,13 +9,6 @@ namespace {
 
 using ytest::Rows;
 
-ytest::Image randomImage(YUInt32 width, YUInt32 height, unsigned seed)
-{
-    ytest::Image image = ytest::makeImage(ypfGrayscale, width, height);
-    ytest::fillRandom(image, seed);
-    return image;
-}
-
 // Samples into a destination of the size given, first filled with 77 so that every
 // write shows.
 Rows patchOf(const ytest::Image& source, YInt32 centerX, YInt32 centerY, YInt16 angle, YInt32 halfWidth,
@@ -42,14 +35,14 @@ Rows sourceWalk(const ytest::Image& source, int x0, int y0, int columnDx, int co
 
 TEST(SampleRotatedPatch, AngleZeroCopiesTheWindowExactly)
 {
-    const ytest::Image source = randomImage(20, 20, 1);
+    const ytest::Image source = ytest::randomGrayImage(20, 20, 1);
     // Centre (8, 9), half sizes 3 and 2: the window from (5, 7), 6 x 4.
     EXPECT_EQ(patchOf(source, 8, 9, 0, 3, 2, 6, 4), sourceWalk(source, 5, 7, 1, 0, 0, 1, 6, 4));
 }
 
 TEST(SampleRotatedPatch, AngleNinetyRunsTheFirstRowDownTheSource)
 {
-    const ytest::Image source = randomImage(20, 20, 2);
+    const ytest::Image source = ytest::randomGrayImage(20, 20, 2);
     // Half sizes 2 along the rows and 3 across: row i is source column 13 - i from row 8 down.
     EXPECT_EQ(patchOf(source, 10, 10, 90, 2, 3, 4, 6), sourceWalk(source, 13, 8, 0, 1, -1, 0, 4, 6));
 }

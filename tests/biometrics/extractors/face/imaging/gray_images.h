@@ -32,6 +32,14 @@ inline Image grayImage(YUInt32 width, YUInt32 height, const std::function<int(YU
     return image;
 }
 
+// A width x height grayscale image of random levels from the seed.
+inline Image randomGrayImage(YUInt32 width, YUInt32 height, unsigned seed)
+{
+    Image image = makeImage(ypfGrayscale, width, height);
+    fillRandom(image, seed);
+    return image;
+}
+
 // A width x height grayscale image of one level.
 inline Image uniformImage(YUInt32 width, YUInt32 height, YByte level)
 {
