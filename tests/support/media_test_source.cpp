@@ -15,7 +15,7 @@ constexpr CLSID testSourceClass{0x8344a0e7, 0x7b8f, 0x4fce, {0x99, 0x94, 0xa1, 0
 uint8_t framePatternByte(int index, size_t offset)
 {
     if (offset < 4) return static_cast<uint8_t>(static_cast<uint32_t>(index) >> (8 * offset));
-    return static_cast<uint8_t>(index * 31 + offset * 7);
+    return static_cast<uint8_t>(static_cast<uint32_t>(index) * 31u + offset * 7);
 }
 
 TestStream unpacedStream(int frames)
