@@ -29,6 +29,12 @@ run_one() {
 }
 export -f run_one
 
+# libjpeg-turbo's SIMD routines load whole vectors that take in padding bytes of their
+# own buffers and discard those lanes afterwards; memcheck follows definedness through
+# vector shuffles only approximately and reports the decoded pixels as uninitialised.
+# Its plain C routines give the same pixels, so they are the ones checked here.
+export JSIMD_FORCENONE=1
+
 start=$(date +%s)
 status=0
 find "$build/bin" -maxdepth 1 -type f \( -name 'test_*' -o -name 'fuzz_*' \) -perm -u+x | sort |

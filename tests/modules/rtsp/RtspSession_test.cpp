@@ -179,6 +179,9 @@ const ResponseCase responseCases[] = {
     {"ClosedWithoutAnswer", {}, true, false, nullptr},
 };
 
+// Cases print by name (GoogleTest would otherwise dump their bytes, padding included).
+void PrintTo(const ResponseCase& c, std::ostream* os) { *os << c.name; }
+
 class RtspResponses : public ::testing::TestWithParam<ResponseCase> {};
 
 } // namespace
@@ -239,6 +242,8 @@ const BoundCase boundCases[] = {
     {"SilentAfterConnect", Reply{{}, true, false}},
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
 class RtspBounds : public ::testing::TestWithParam<BoundCase> {};
 
 } // namespace
@@ -279,6 +284,8 @@ const OpenFailure openFailures[] = {
     {"DescribeWithoutBody", 1, "RTSP/1.0 200 OK\r\nCSeq: 2\r\n\r\n", L"Could not parse SDP packet"},
     {"SetupWithoutSession", 2, "RTSP/1.0 200 OK\r\nCSeq: 3\r\n\r\n", nullptr},
 };
+
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
 class RtspOpenFailures : public ::testing::TestWithParam<OpenFailure> {};
 

@@ -51,6 +51,9 @@ const SdpCase sdpCases[] = {
     {"NoCrLfLine", "v=0", -1, L"Could not parse SDP packet", 0, nullptr, nullptr, nullptr},
 };
 
+// Cases print by name (GoogleTest would otherwise dump their bytes, padding included).
+void PrintTo(const SdpCase& c, std::ostream* os) { *os << c.name; }
+
 class SdpParseCases : public ::testing::TestWithParam<SdpCase> {};
 
 } // namespace

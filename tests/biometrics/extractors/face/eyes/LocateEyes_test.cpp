@@ -167,6 +167,7 @@ TEST(LocateEyes, RefusesBadArgumentsAfterWritingWhatItCan)
 
 TEST(LocateEyes, AFailedSearchLeavesTheEstimates)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const DiscPair discs = discsAround(2, 1, 0);
     const ytest::Image image = discImage(discs);
     const EyesBlock eyes = ytest::defaultEyesBlock();

@@ -132,6 +132,7 @@ TEST(RefineFaceRoll, RefusesBadArgumentsAndLeavesTheAnglesAlone)
 
 TEST(RefineFaceRoll, AFailedAllocationLeavesTheAnglesAlone)
 {
+    Y_REQUIRE_ALLOCATION_COUNTING();
     const ytest::Image image = ytest::drawnImage(120, 120, 60, 60, 6, ytest::symmetricFace(40));
     const RejectingFrontalClassifier frontal;
     const EyesBlock eyes = frontal.eyes();
