@@ -177,10 +177,11 @@ private:
         const YUInt32 xWord = loadU16(stored), yWord = loadU16(stored + 2);
         YFingerDelta delta{static_cast<YUInt16>(xWord & coordinateMask),
                            static_cast<YUInt16>(yWord & coordinateMask), 0, 0, 0};
-        const bool anglesRead = readAngle((xWord & flagBit15) != 0, stored[4], &delta.angle1) &
-                                readAngle((xWord & flagBit14) != 0, stored[5], &delta.angle2) &
-                                readAngle((yWord & flagBit15) != 0, stored[6], &delta.angle3);
-        if ((yWord & flagBit14) != 0 || !anglesRead || stored[7] != 0 || !accepted(xWord, yWord))
+        const bool angle1Read = readAngle((xWord & flagBit15) != 0, stored[4], &delta.angle1);
+        const bool angle2Read = readAngle((xWord & flagBit14) != 0, stored[5], &delta.angle2);
+        const bool angle3Read = readAngle((yWord & flagBit15) != 0, stored[6], &delta.angle3);
+        if ((yWord & flagBit14) != 0 || !angle1Read || !angle2Read || !angle3Read || stored[7] != 0 ||
+            !accepted(xWord, yWord))
             return raise(Y_ERROR_FORMAT);
         return Y_LIST_ADD(record_.Deltas, YFingerDelta, &delta);
     }
