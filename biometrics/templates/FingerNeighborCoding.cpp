@@ -12,9 +12,12 @@ constexpr YInt32 wideNoIndex = 0xFFFF;
 constexpr YInt32 unknownNibble = 15;
 constexpr YInt32 maxNibbleRidgeCount = 14;
 
-YUInt32 pairBytes(const NeighborCoding& coding) { return coding.nibbleCounts ? 1 : 2; }
-
-YUInt32 groupBytes(const NeighborCoding& coding) { return 2 * coding.indexBytes + pairBytes(coding); }
+// Field widths: an index takes 1 or 2 bytes, a pair of ridge counts 1 or 2, a group
+// (two indexes and their ridge counts) 3 or 6, the head of a free list 1 or 2.
+YUInt32 indexBytes(const NeighborCoding& coding) { return coding.wide ? 2 : 1; }
+YUInt32 pairBytes(const NeighborCoding& coding) { return coding.wide ? 2 : 1; }
+YUInt32 groupBytes(const NeighborCoding& coding) { return 2 * indexBytes(coding) + pairBytes(coding); }
+YUInt32 listHeadBytes(const NeighborCoding& coding) { return coding.wide ? 2 : 1; }
 
 template <typename Size>
 Size padded(const NeighborCoding& coding, Size size)
@@ -32,7 +35,7 @@ bool storesIndexes(YInt32 type) { return (type & 4) != 0; }
 YUInt32 maxListSize(const NeighborCoding& coding, YInt32 type)
 {
     if (type == yfrctVariableNeighborsWithIndexes)
-        return coding.listHeadBytes + groupsFor(YFINGERR_MAX_MINUTIA_NEIGHBOR_COUNT) * groupBytes(coding);
+        return listHeadBytes(coding) + groupsFor(YFINGERR_MAX_MINUTIA_NEIGHBOR_COUNT) * groupBytes(coding);
     if (type == yfrctNone) return 0;
     const YUInt32 pairs = static_cast<YUInt32>(sectorCountOf(type)) / 2;
     return pairs * (storesIndexes(type) ? groupBytes(coding) : pairBytes(coding));
@@ -44,15 +47,16 @@ YByte storedRidgeCount(const YFingerMinutiaNeighbor& entry)
     return plainNeighborIndex(entry.index) == noNeighbor ? unknownRidgeCount : entry.ridgeCount;
 }
 
-// Writes the fields of one coding at a moving position.
+// Writes the fields of the narrow or the wide coding at a moving position.
+template <bool Wide>
 class FieldWriter {
 public:
-    FieldWriter(const NeighborCoding& coding, YByte* output) : coding_(coding), output_(output) {}
+    explicit FieldWriter(YByte* output) : output_(output) {}
 
     void index(YInt32 indexWord)
     {
         const YInt32 index = plainNeighborIndex(indexWord);
-        if (coding_.indexBytes == 1) {
+        if constexpr (!Wide) {
             *output_++ = static_cast<YByte>(index == noNeighbor ? narrowNoIndex : index);
         } else {
             storeU16(output_, static_cast<YUInt16>(index == noNeighbor ? wideNoIndex : index));
@@ -62,7 +66,7 @@ public:
 
     void ridgeCounts(YByte first, YByte second)
     {
-        if (coding_.nibbleCounts) {
+        if constexpr (!Wide) {
             *output_++ = static_cast<YByte>(nibble(first) << 4 | nibble(second));
         } else {
             *output_++ = first;
@@ -89,19 +93,19 @@ private:
         return ridgeCount > maxNibbleRidgeCount ? maxNibbleRidgeCount : ridgeCount;
     }
 
-    const NeighborCoding& coding_;
     YByte* output_;
 };
 
-// Reads the fields of one coding from a moving position; the caller has checked that
-// they lie in the data.
+// Reads the fields of the narrow or the wide coding from a moving position; the caller
+// has checked that they lie in the data.
+template <bool Wide>
 class FieldReader {
 public:
-    FieldReader(const NeighborCoding& coding, const YByte* data) : coding_(coding), data_(data) {}
+    explicit FieldReader(const YByte* data) : data_(data) {}
 
     YInt32 index()
     {
-        if (coding_.indexBytes == 1) {
+        if constexpr (!Wide) {
             const YInt32 index = *data_++;
             return index == narrowNoIndex ? noNeighbor : index;
         }
@@ -112,7 +116,7 @@ public:
 
     void ridgeCounts(YByte* pFirst, YByte* pSecond)
     {
-        if (coding_.nibbleCounts) {
+        if constexpr (!Wide) {
             const YByte both = *data_++;
             *pFirst = fromNibble(both >> 4);
             *pSecond = fromNibble(both & 0x0F);
@@ -138,7 +142,6 @@ private:
         return nibble == unknownNibble ? unknownRidgeCount : static_cast<YByte>(nibble);
     }
 
-    const NeighborCoding& coding_;
     const YByte* data_;
 };
 
@@ -150,12 +153,13 @@ bool indexesBelow(const YFingerMinutiaNeighbors& list, YInt32 from, YInt32 to, Y
 }
 
 // Lists of a sector type: fixed bytes per minutia.
+template <bool Wide>
 YResult decodeSectorLists(const NeighborCoding& coding, YInt32 type, const YByte* data, YUInt32 size, YInt32 count,
                           YFingerMinutiaNeighbors* lists)
 {
     const YInt32 sectors = sectorCountOf(type);
     if (size != padded(coding, maxListSize(coding, type) * static_cast<YUInt32>(count))) return raise(Y_ERROR_FORMAT);
-    FieldReader in(coding, data);
+    FieldReader<Wide> in(data);
     for (YInt32 i = 0; i < count; ++i) {
         YFingerMinutiaNeighbors& list = lists[i];
         list.count = sectors;
@@ -173,17 +177,18 @@ YResult decodeSectorLists(const NeighborCoding& coding, YInt32 type, const YByte
 
 // Free lists: each head says how many entries follow; every part is measured against
 // what is left of the data before it is read.
+template <bool Wide>
 YResult decodeFreeLists(const NeighborCoding& coding, const YByte* data, YUInt32 size, YInt32 count,
                         YFingerMinutiaNeighbors* lists)
 {
     YUInt32 used = 0;
     for (YInt32 i = 0; i < count; ++i) {
-        if (size - used < coding.listHeadBytes) return raise(Y_ERROR_FORMAT);
+        if (size - used < listHeadBytes(coding)) return raise(Y_ERROR_FORMAT);
         const YInt32 n = data[used];
         if (n > YFINGERR_MAX_MINUTIA_NEIGHBOR_COUNT) return raise(Y_ERROR_FORMAT);
         const YUInt32 groups = groupsFor(n) * groupBytes(coding);
-        if (size - used - coding.listHeadBytes < groups) return raise(Y_ERROR_FORMAT);
-        FieldReader in(coding, data + used + coding.listHeadBytes);
+        if (size - used - listHeadBytes(coding) < groups) return raise(Y_ERROR_FORMAT);
+        FieldReader<Wide> in(data + used + listHeadBytes(coding));
         YFingerMinutiaNeighbors& list = lists[i];
         for (YInt32 k = 0; k < n; k += 2) {
             YFingerMinutiaNeighbor spare{};
@@ -191,10 +196,38 @@ YResult decodeFreeLists(const NeighborCoding& coding, const YByte* data, YUInt32
         }
         list.count = n;
         if (!indexesBelow(list, 0, n, count)) return raise(Y_ERROR_FORMAT);
-        used += coding.listHeadBytes + groups;
+        used += listHeadBytes(coding) + groups;
     }
     if (size != padded(coding, used)) return raise(Y_ERROR_FORMAT);
     return Y_OK;
+}
+
+template <bool Wide>
+void encodeLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists, YInt32 count,
+                 YByte* output)
+{
+    FieldWriter<Wide> out(output);
+    const YFingerMinutiaNeighbor none{noNeighbor, unknownRidgeCount};
+    for (YInt32 i = 0; i < count; ++i) {
+        const YFingerMinutiaNeighbors& list = lists[i];
+        if (type == yfrctVariableNeighborsWithIndexes) {
+            out.byte(static_cast<YByte>(list.count));
+            for (YUInt32 b = 1; b < listHeadBytes(coding); ++b) out.byte(0);
+            for (YInt32 k = 0; k < list.count; k += 2)
+                out.group(list.entries[k], k + 1 < list.count ? list.entries[k + 1] : none);
+            continue;
+        }
+        const YInt32 sectors = sectorCountOf(type);
+        for (YInt32 k = 0; k < sectors; k += 2) {
+            if (storesIndexes(type)) {
+                out.group(list.entries[k], list.entries[k + 1]);
+            } else {
+                out.ridgeCounts(storedRidgeCount(list.entries[k]), storedRidgeCount(list.entries[k + 1]));
+            }
+        }
+    }
+    const YUInt32 written = static_cast<YUInt32>(out.position() - output);
+    for (YUInt32 b = written; b < padded(coding, written); ++b) out.byte(0);
 }
 
 } // namespace
@@ -224,43 +257,30 @@ YUInt32 codedNeighborListsSize(const NeighborCoding& coding, YInt32 type, const 
     if (type != yfrctVariableNeighborsWithIndexes)
         return padded(coding, maxListSize(coding, type) * static_cast<YUInt32>(count));
     YUInt32 size = 0;
-    for (YInt32 i = 0; i < count; ++i) size += coding.listHeadBytes + groupsFor(lists[i].count) * groupBytes(coding);
+    for (YInt32 i = 0; i < count; ++i) size += listHeadBytes(coding) + groupsFor(lists[i].count) * groupBytes(coding);
     return padded(coding, size);
 }
 
 void encodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists,
                          YInt32 count, YByte* output)
 {
-    FieldWriter out(coding, output);
-    const YFingerMinutiaNeighbor none{noNeighbor, unknownRidgeCount};
-    for (YInt32 i = 0; i < count; ++i) {
-        const YFingerMinutiaNeighbors& list = lists[i];
-        if (type == yfrctVariableNeighborsWithIndexes) {
-            out.byte(static_cast<YByte>(list.count));
-            for (YUInt32 b = 1; b < coding.listHeadBytes; ++b) out.byte(0);
-            for (YInt32 k = 0; k < list.count; k += 2)
-                out.group(list.entries[k], k + 1 < list.count ? list.entries[k + 1] : none);
-            continue;
-        }
-        const YInt32 sectors = sectorCountOf(type);
-        for (YInt32 k = 0; k < sectors; k += 2) {
-            if (storesIndexes(type)) {
-                out.group(list.entries[k], list.entries[k + 1]);
-            } else {
-                out.ridgeCounts(storedRidgeCount(list.entries[k]), storedRidgeCount(list.entries[k + 1]));
-            }
-        }
+    if (coding.wide) {
+        encodeLists<true>(coding, type, lists, count, output);
+    } else {
+        encodeLists<false>(coding, type, lists, count, output);
     }
-    const YUInt32 written = static_cast<YUInt32>(out.position() - output);
-    for (YUInt32 b = written; b < padded(coding, written); ++b) out.byte(0);
 }
 
 YResult decodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YByte* data, YUInt32 size, YInt32 count,
                             YFingerMinutiaNeighbors* lists)
 {
     if (type == yfrctNone) return size == 0 ? Y_OK : raise(Y_ERROR_FORMAT);
-    if (type == yfrctVariableNeighborsWithIndexes) return decodeFreeLists(coding, data, size, count, lists);
-    return decodeSectorLists(coding, type, data, size, count, lists);
+    if (type == yfrctVariableNeighborsWithIndexes) {
+        return coding.wide ? decodeFreeLists<true>(coding, data, size, count, lists)
+                              : decodeFreeLists<false>(coding, data, size, count, lists);
+    }
+    return coding.wide ? decodeSectorLists<true>(coding, type, data, size, count, lists)
+                          : decodeSectorLists<false>(coding, type, data, size, count, lists);
 }
 
 } // namespace y::templates

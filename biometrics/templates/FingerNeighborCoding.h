@@ -23,15 +23,13 @@
 namespace y::templates {
 
 struct NeighborCoding {
-    YUInt32 indexBytes;    // 1 or 2
-    bool nibbleCounts;     // ridge counts in nibbles (narrow) or bytes (wide)
-    YUInt32 listHeadBytes; // before a type-132 list's groups
-    YUInt32 padding;       // the coded lists are padded to a multiple of this
+    bool wide;       // uint16 indexes and byte ridge counts, or byte indexes and nibbles
+    YUInt32 padding; // the coded lists are padded to a multiple of this
 };
 
-constexpr NeighborCoding narrowNeighborCoding{1, true, 1, 1};
-constexpr NeighborCoding paddedNarrowNeighborCoding{1, true, 1, 4};
-constexpr NeighborCoding wideNeighborCoding{2, false, 2, 4};
+constexpr NeighborCoding narrowNeighborCoding{false, 1};
+constexpr NeighborCoding paddedNarrowNeighborCoding{false, 4};
+constexpr NeighborCoding wideNeighborCoding{true, 4};
 
 // Entries per list of a sector type (4 or 8); 0 for any other type.
 YInt32 sectorCountOf(YInt32 type);

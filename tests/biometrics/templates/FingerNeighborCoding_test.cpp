@@ -99,7 +99,7 @@ TEST(FingerNeighborCoding, EveryTypeReadsBack)
                 for (int k = 0; k < YFINGERR_MAX_MINUTIA_NEIGHBOR_COUNT; ++k) {
                     const YFingerMinutiaNeighbor& written = lists[i].entries[k];
                     YByte ridgeCount = written.index < 0 ? 255 : written.ridgeCount;
-                    if (named.coding.nibbleCounts && ridgeCount != 255 && ridgeCount > 14) ridgeCount = 14;
+                    if (!named.coding.wide && ridgeCount != 255 && ridgeCount > 14) ridgeCount = 14;
                     const bool indexes = type != 1 && type != 2;
                     EXPECT_EQ(read[i].entries[k], (YFingerMinutiaNeighbor{indexes ? written.index : -1, ridgeCount}))
                         << i << " " << k;
