@@ -261,8 +261,8 @@ YUInt32 codedNeighborListsSize(const NeighborCoding& coding, YInt32 type, const 
     return padded(coding, size);
 }
 
-void encodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists,
-                         YInt32 count, YByte* output)
+void encodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists, YInt32 count,
+                         YByte* output)
 {
     if (coding.wide) {
         encodeLists<true>(coding, type, lists, count, output);
@@ -277,10 +277,10 @@ YResult decodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YBy
     if (type == yfrctNone) return size == 0 ? Y_OK : raise(Y_ERROR_FORMAT);
     if (type == yfrctVariableNeighborsWithIndexes) {
         return coding.wide ? decodeFreeLists<true>(coding, data, size, count, lists)
-                              : decodeFreeLists<false>(coding, data, size, count, lists);
+                           : decodeFreeLists<false>(coding, data, size, count, lists);
     }
     return coding.wide ? decodeSectorLists<true>(coding, type, data, size, count, lists)
-                          : decodeSectorLists<false>(coding, type, data, size, count, lists);
+                       : decodeSectorLists<false>(coding, type, data, size, count, lists);
 }
 
 } // namespace y::templates

@@ -44,8 +44,8 @@ YUInt64 maxCodedNeighborListsSize(const NeighborCoding& coding, YInt32 type, YIn
 
 // Writes count lists of this type, exactly codedNeighborListsSize bytes. Entries hold
 // indexes below count (or none).
-void encodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists,
-                         YInt32 count, YByte* output);
+void encodeNeighborLists(const NeighborCoding& coding, YInt32 type, const YFingerMinutiaNeighbors* lists, YInt32 count,
+                         YByte* output);
 
 // Reads the stored lists of count minutiae into lists, which hold count empty lists:
 // -13 unless size is exactly what the lists take and every stored index lies below

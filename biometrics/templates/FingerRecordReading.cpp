@@ -66,8 +66,8 @@ YByte expectedMinutiaSize(YByte storedFormat)
     return static_cast<YByte>(4 + std::popcount(static_cast<unsigned>(storedFormat & allMinutiaFormatBits)));
 }
 
-void takeStoredFormat(YFingerRecord& record, YByte major, YByte minor, YByte storedFormat,
-                      YInt32 storedRidgeCountsType, YTemplateFlags flags)
+void takeStoredFormat(YFingerRecord& record, YByte major, YByte minor, YByte storedFormat, YInt32 storedRidgeCountsType,
+                      YTemplateFlags flags)
 {
     YFingerRecordReadContext& context = record.readContext;
     context.majorVersion = major;
@@ -124,12 +124,12 @@ YResult finishDecoding(YFingerRecord& record, YFingerSubRecord& subRecord, const
     // Skipped ridge counts leave the lists empty; an unknown stored type is read as
     // type 0 and its data passed over.
     const YInt32 storedType = context.storedRidgeCountsType;
-    const YInt32 type = context.skipRidgeCounts ? yfrctNone : knownRidgeCountsType(storedType);
-    if (type != yfrctNone || (!context.skipRidgeCounts && storedType == yfrctNone)) {
-        Y_RETURN_IF_FAILED(decodeNeighborLists(coding, type, subRecord.storedRidgeCounts,
+    const bool decoded = !context.skipRidgeCounts && isRidgeCountsType(storedType);
+    if (decoded) {
+        Y_RETURN_IF_FAILED(decodeNeighborLists(coding, storedType, subRecord.storedRidgeCounts,
                                                subRecord.storedRidgeCountsSize, count, neighborListsOf(subRecord)));
     }
-    takeStoredNeighbors(record, subRecord, type);
+    takeStoredNeighbors(record, subRecord, decoded ? storedType : yfrctNone);
     subRecord.decoded = Y_TRUE;
     subRecord.storedMinutiaCount = 0;
     subRecord.storedMinutiae = nullptr;

@@ -33,8 +33,8 @@ YResult takeStoredFields(YFingerRecord& record, const StoredRecordFields& fields
 // Fills the rest of the read context from the stored minutia format and ridge-counts
 // type and the read flags, and gives the record its minutia format (the stored bits
 // 1, 2 and 4 less those the flags drop).
-void takeStoredFormat(YFingerRecord& record, YByte major, YByte minor, YByte storedFormat,
-                      YInt32 storedRidgeCountsType, YTemplateFlags flags);
+void takeStoredFormat(YFingerRecord& record, YByte major, YByte minor, YByte storedFormat, YInt32 storedRidgeCountsType,
+                      YTemplateFlags flags);
 
 // The ridge-counts type a stored type stands for: an unknown type is read as 0.
 inline YInt32 knownRidgeCountsType(YInt32 storedType) { return isRidgeCountsType(storedType) ? storedType : 0; }

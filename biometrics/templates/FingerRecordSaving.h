@@ -13,13 +13,13 @@ namespace y::templates {
 // A save of a record: the save flags applied, and the size of every part whose size
 // varies.
 struct FingerSavePlan {
-    YInt32 minutiaFormat;   // the record's, less the fields the flags drop
-    YInt32 ridgeCountsType; // 0 with ytfSkipRidgeCounts
-    bool singularPoints;    // false with ytfSkipSingularPoints
-    bool blockOrientations; // false with ytfSkipBlockOrientations
+    YInt32 minutiaFormat;                                // the record's, less the fields the flags drop
+    YInt32 ridgeCountsType;                              // 0 with ytfSkipRidgeCounts
+    bool singularPoints;                                 // false with ytfSkipSingularPoints
+    bool blockOrientations;                              // false with ytfSkipBlockOrientations
     YUInt32 ridgeCountsSizes[YFINGERR_SUB_RECORD_COUNT]; // the coded lists of each kept sub-record
-    YUInt64 gridLength;     // version 2: the coded grid with its dimension bytes; 0 without one
-    YUInt64 size;           // the whole record
+    YUInt64 gridLength; // version 2: the coded grid with its dimension bytes; 0 without one
+    YUInt64 size;       // the whole record
 };
 
 // The save flags applied to the record; -10 when singular points are written and a
@@ -53,6 +53,9 @@ YResult checkSavedPoint(const YFingerRecord& record, const Point& point)
 {
     return singularPointValid(record, point) ? Y_OK : raise(Y_ERROR_ARGUMENT);
 }
+
+// bit when the angle is present (not -1), else 0.
+inline YUInt32 presentBit(YInt32 angle, YUInt32 bit) { return angle >= 0 ? bit : 0; }
 
 template <typename Point>
 const Point* pointsOf(const YList& list)

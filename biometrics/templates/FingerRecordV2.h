@@ -54,8 +54,7 @@ YResult decodeSubRecordV2(YFingerRecord& record, YFingerSubRecord& subRecord);
 YResult measureFingerRecordV2(const YFingerRecord& record, YTemplateFlags flags, FingerSavePlan* pPlan);
 // Writes the measured record into output, which holds plan.size bytes; -10 for a
 // value outside the saved ranges. *pWritten receives the length written.
-YResult writeFingerRecordV2(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output,
-                            YUInt64* pWritten);
+YResult writeFingerRecordV2(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output, YUInt64* pWritten);
 
 // The largest version-2 size of a finger record with these counts in all six
 // sub-records and a boWidth x boHeight grid.

@@ -62,8 +62,8 @@ public:
         if (bufferSize_ < headerSize_) return raise(Y_ERROR_END_OF_STREAM);
         Y_RETURN_IF_FAILED(readHeader());
         const YUInt32 presentSubRecords = static_cast<YUInt32>(std::popcount(static_cast<unsigned>(storedFlags_)));
-        const YUInt32 minimum = headerSize_ + fixedBytesOutsideSubRecords +
-                                subRecordFixedBytes(minor_) * (1 + presentSubRecords);
+        const YUInt32 minimum =
+            headerSize_ + fixedBytesOutsideSubRecords + subRecordFixedBytes(minor_) * (1 + presentSubRecords);
         totalSize_ = loadU16(buffer_ + 4);
         if (totalSize_ < minimum) return raise(Y_ERROR_FORMAT, L"YFingerRecord stored size is less than expected");
         if (bufferSize_ < totalSize_) return raise(Y_ERROR_END_OF_STREAM);
@@ -82,8 +82,7 @@ public:
                 Y_RETURN_IF_FAILED(readExtraSubRecords());
             }
         }
-        if (pReadInfo != nullptr)
-            *pReadInfo = {2, minor_, totalSize_, static_cast<YUInt16>(headerSize_)};
+        if (pReadInfo != nullptr) *pReadInfo = {2, minor_, totalSize_, static_cast<YUInt16>(headerSize_)};
         return Y_OK;
     }
 
@@ -91,9 +90,17 @@ private:
     YResult readHeader()
     {
         const YByte* header = buffer_;
-        StoredRecordFields fields{loadU16(header + 7), loadU16(header + 9), loadU16(header + 11), loadU16(header + 13),
-                                  header[15],          header[16] >> 4,     header[16] & 0x0F,    header[17],
-                                  header[18],          0,                   0};
+        StoredRecordFields fields{loadU16(header + 7),
+                                  loadU16(header + 9),
+                                  loadU16(header + 11),
+                                  loadU16(header + 13),
+                                  header[15],
+                                  header[16] >> 4,
+                                  header[16] & 0x0F,
+                                  header[17],
+                                  header[18],
+                                  0,
+                                  0};
         // Version 2 holds finger records only.
         if (fields.impressionType > maxImpressionType) return raise(Y_ERROR_FORMAT);
         if (minor_ >= 1) {
@@ -175,7 +182,8 @@ private:
     {
         for (int i = yfsrInvertedSubRecord; i < YFINGERR_SUB_RECORD_COUNT; ++i) {
             if ((storedFlags_ & (1 << (i - 1))) == 0) continue;
-            Y_RETURN_IF_FAILED(readSubRecord(record_.subRecords[i], [] { return Y_OK; }, [] {}));
+            Y_RETURN_IF_FAILED(readSubRecord(
+                record_.subRecords[i], [] { return Y_OK; }, [] {}));
         }
         return Y_OK;
     }
@@ -280,9 +288,9 @@ YResult decodeSubRecordV2(YFingerRecord& record, YFingerSubRecord& subRecord)
     // Versions 2.0-2.2 store End and Bifurcation exchanged in the sub-records of the
     // inverted image.
     const int index = subRecordIndexOf(record, subRecord);
-    const bool exchanged = context.minorVersion <= 2 && (index == yfsrInvertedSubRecord ||
-                                                        index == yfsrExtraInvertedSubRecord ||
-                                                        index == yfsrLightInvertedSubRecord);
+    const bool exchanged =
+        context.minorVersion <= 2 &&
+        (index == yfsrInvertedSubRecord || index == yfsrExtraInvertedSubRecord || index == yfsrLightInvertedSubRecord);
     return decodeStoredSubRecord(record, subRecord, narrowNeighborCoding, [&](YFingerMinutia* minutiae) {
         const YByte* stored = subRecord.storedMinutiae;
         bool refused = false;

@@ -30,8 +30,6 @@ YUInt64 singularPointsSize(YUInt64 cores, YUInt64 deltas, YUInt64 doubleCores)
 
 YUInt32 pointWord(YUInt32 x, YUInt32 y) { return x << 21 | y << 10; }
 
-YUInt32 presentBit(YInt32 angle, YUInt32 bit) { return angle >= 0 ? bit : 0; }
-
 class V2Writer {
 public:
     V2Writer(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output)
@@ -139,7 +137,8 @@ private:
         out_.u16(static_cast<YUInt32>(plan_.gridLength));
         if (plan_.gridLength == 0) return;
         YByte* room = out_.take(plan_.gridLength);
-        if (room != nullptr) encodeBlockOrientations(record_.boWidth, record_.boHeight, record_.blockOrientations, room);
+        if (room != nullptr)
+            encodeBlockOrientations(record_.boWidth, record_.boHeight, record_.blockOrientations, room);
     }
 
     const YFingerRecord& record_;
@@ -173,8 +172,7 @@ YResult measureFingerRecordV2(const YFingerRecord& record, YTemplateFlags flags,
     return Y_OK;
 }
 
-YResult writeFingerRecordV2(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output,
-                            YUInt64* pWritten)
+YResult writeFingerRecordV2(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output, YUInt64* pWritten)
 {
     V2Writer writer(record, plan, output);
     Y_RETURN_IF_FAILED(writer.write());
@@ -186,10 +184,12 @@ YUInt64 maxFingerRecordSizeV2(YInt32 minutiaFormat, YInt32 minutiaCount, YInt32 
                               YInt32 deltaCount, YInt32 doubleCoreCount, YInt32 boWidth, YInt32 boHeight)
 {
     const auto count = static_cast<YUInt64>(minutiaCount);
-    const YUInt64 subRecord =
-        minutiaSizeOf(minutiaFormat) * count + maxCodedNeighborListsSize(narrowNeighborCoding, ridgeCountsType, minutiaCount);
-    const YUInt64 grid = boWidth > 0 && boHeight > 0 ? static_cast<YUInt64>(boWidth) * static_cast<YUInt64>(boHeight) + 2 : 0;
-    return fixedSize + (YFINGERR_SUB_RECORD_COUNT - 1) * extraSubRecordFixedSize + YFINGERR_SUB_RECORD_COUNT * subRecord +
+    const YUInt64 subRecord = minutiaSizeOf(minutiaFormat) * count +
+                              maxCodedNeighborListsSize(narrowNeighborCoding, ridgeCountsType, minutiaCount);
+    const YUInt64 grid =
+        boWidth > 0 && boHeight > 0 ? static_cast<YUInt64>(boWidth) * static_cast<YUInt64>(boHeight) + 2 : 0;
+    return fixedSize + (YFINGERR_SUB_RECORD_COUNT - 1) * extraSubRecordFixedSize +
+           YFINGERR_SUB_RECORD_COUNT * subRecord +
            singularPointsSize(static_cast<YUInt64>(coreCount), static_cast<YUInt64>(deltaCount),
                               static_cast<YUInt64>(doubleCoreCount)) +
            grid;

@@ -34,6 +34,18 @@ constexpr YByte fingerRecordV3VersionWritten = 0x30;
 // The header as written, and the least a reader accepts.
 constexpr YUInt32 fingerRecordV3HeaderSize = 32;
 
+// The sizes and bits of the layout, which its reader and its writer share.
+namespace v3 {
+constexpr YUInt32 subRecordHeaderSize = 12;
+constexpr YUInt32 minutiaSize = 8;
+constexpr YUInt32 coreSize = 8;
+constexpr YUInt32 deltaSize = 8;
+constexpr YUInt32 doubleCoreSize = 4;
+constexpr YUInt32 coordinateMask = 0x3FFF;
+constexpr YUInt32 bit14 = 0x4000;
+constexpr YUInt32 bit15 = 0x8000;
+} // namespace v3
+
 // Reads a version-3 record (one that begins with "YFR" and major version 3, in a
 // buffer of at least 19 bytes) into a reset record. Every part is measured against
 // what is left of the total size before it is looked at. Kept sub-records are
@@ -49,8 +61,7 @@ YResult decodeSubRecordV3(YFingerRecord& record, YFingerSubRecord& subRecord);
 YResult measureFingerRecordV3(const YFingerRecord& record, YTemplateFlags flags, FingerSavePlan* pPlan);
 // Writes the measured record into output, which holds plan.size bytes; -10 for a
 // value outside the saved ranges. *pWritten receives the length written.
-YResult writeFingerRecordV3(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output,
-                            YUInt64* pWritten);
+YResult writeFingerRecordV3(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output, YUInt64* pWritten);
 
 // The largest version-3 size of a record with these counts in all six sub-records.
 YUInt64 maxFingerRecordSizeV3(bool palm, YInt32 minutiaCount, YInt32 ridgeCountsType, YInt32 coreCount,

@@ -8,14 +8,8 @@ namespace y::templates {
 
 namespace {
 
-constexpr YUInt32 subRecordHeaderSize = 12;
-constexpr YUInt32 minutiaSize = 8;
-constexpr YUInt32 coreSize = 8;
-constexpr YUInt32 deltaSize = 8;
-constexpr YUInt32 doubleCoreSize = 4;
-constexpr YUInt32 coordinateMask = 0x3FFF;
-constexpr YUInt32 flagBit14 = 0x4000;
-constexpr YUInt32 flagBit15 = 0x8000;
+using namespace v3;
+
 constexpr YByte absentAngle = 255;
 
 struct StoredCounts {
@@ -59,7 +53,8 @@ public:
 
         Y_RETURN_IF_FAILED(readSubRecords());
         if ((flags_ & ytfSkipSingularPoints) == 0) Y_RETURN_IF_FAILED(readSingularPoints());
-        if (pReadInfo != nullptr) *pReadInfo = {3, minorVersionOf(buffer_[3]), totalSize_, static_cast<YUInt16>(headerSize_)};
+        if (pReadInfo != nullptr)
+            *pReadInfo = {3, minorVersionOf(buffer_[3]), totalSize_, static_cast<YUInt16>(headerSize_)};
         return Y_OK;
     }
 
@@ -67,15 +62,23 @@ private:
     YResult readHeader()
     {
         const YByte* header = buffer_;
-        const StoredRecordFields fields{loadU16(header + 12), loadU16(header + 14), loadU16(header + 16),
-                                        loadU16(header + 18), header[11],           header[10],
-                                        header[20],           header[21],           header[22],
-                                        loadU16(header + 24), header[23]};
+        const StoredRecordFields fields{loadU16(header + 12),
+                                        loadU16(header + 14),
+                                        loadU16(header + 16),
+                                        loadU16(header + 18),
+                                        header[11],
+                                        header[10],
+                                        header[20],
+                                        header[21],
+                                        header[22],
+                                        loadU16(header + 24),
+                                        header[23]};
         Y_RETURN_IF_FAILED(takeStoredFields(record_, fields));
         counts_ = {header[28], header[29], header[30]};
         if (!isPalmRecord(record_)) {
             if (counts_.cores > YFINGERR_MAX_FINGER_CORE_COUNT)
-                return raise(Y_ERROR_FORMAT, L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_CORE_COUNT cores");
+                return raise(Y_ERROR_FORMAT,
+                             L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_CORE_COUNT cores");
             if (counts_.deltas > YFINGERR_MAX_FINGER_DELTA_COUNT)
                 return raise(Y_ERROR_FORMAT,
                              L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_DELTA_COUNT deltas");
@@ -162,11 +165,10 @@ private:
     YResult readCore(const YByte* stored)
     {
         const YUInt32 xWord = loadU16(stored), yWord = loadU16(stored + 2);
-        YFingerCore core{static_cast<YUInt16>(xWord & coordinateMask), static_cast<YUInt16>(yWord & coordinateMask),
-                         0};
-        const bool angleRead = readAngle((xWord & flagBit15) != 0, stored[4], &core.angle);
-        if ((xWord & flagBit14) != 0 || (yWord & ~coordinateMask) != 0 || !angleRead || stored[5] != 0 ||
-            stored[6] != 0 || stored[7] != 0 || !accepted(xWord, yWord)) {
+        YFingerCore core{static_cast<YUInt16>(xWord & coordinateMask), static_cast<YUInt16>(yWord & coordinateMask), 0};
+        const bool angleRead = readAngle((xWord & bit15) != 0, stored[4], &core.angle);
+        if ((xWord & bit14) != 0 || (yWord & ~coordinateMask) != 0 || !angleRead || stored[5] != 0 || stored[6] != 0 ||
+            stored[7] != 0 || !accepted(xWord, yWord)) {
             return raise(Y_ERROR_FORMAT);
         }
         return Y_LIST_ADD(record_.Cores, YFingerCore, &core);
@@ -175,12 +177,12 @@ private:
     YResult readDelta(const YByte* stored)
     {
         const YUInt32 xWord = loadU16(stored), yWord = loadU16(stored + 2);
-        YFingerDelta delta{static_cast<YUInt16>(xWord & coordinateMask),
-                           static_cast<YUInt16>(yWord & coordinateMask), 0, 0, 0};
-        const bool angle1Read = readAngle((xWord & flagBit15) != 0, stored[4], &delta.angle1);
-        const bool angle2Read = readAngle((xWord & flagBit14) != 0, stored[5], &delta.angle2);
-        const bool angle3Read = readAngle((yWord & flagBit15) != 0, stored[6], &delta.angle3);
-        if ((yWord & flagBit14) != 0 || !angle1Read || !angle2Read || !angle3Read || stored[7] != 0 ||
+        YFingerDelta delta{static_cast<YUInt16>(xWord & coordinateMask), static_cast<YUInt16>(yWord & coordinateMask),
+                           0, 0, 0};
+        const bool angle1Read = readAngle((xWord & bit15) != 0, stored[4], &delta.angle1);
+        const bool angle2Read = readAngle((xWord & bit14) != 0, stored[5], &delta.angle2);
+        const bool angle3Read = readAngle((yWord & bit15) != 0, stored[6], &delta.angle3);
+        if ((yWord & bit14) != 0 || !angle1Read || !angle2Read || !angle3Read || stored[7] != 0 ||
             !accepted(xWord, yWord))
             return raise(Y_ERROR_FORMAT);
         return Y_LIST_ADD(record_.Deltas, YFingerDelta, &delta);

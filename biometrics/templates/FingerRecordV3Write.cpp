@@ -6,27 +6,19 @@ namespace y::templates {
 
 namespace {
 
-constexpr YUInt32 subRecordHeaderSize = 12;
-constexpr YUInt64 minutiaSize = 8;
-constexpr YUInt64 coreSize = 8;
-constexpr YUInt64 deltaSize = 8;
-constexpr YUInt64 doubleCoreSize = 4;
-constexpr YUInt32 flagBit14 = 0x4000;
-constexpr YUInt32 flagBit15 = 0x8000;
+using namespace v3;
 
 const NeighborCoding& codingOf(bool palm) { return palm ? wideNeighborCoding : paddedNarrowNeighborCoding; }
 
 YUInt64 subRecordSize(YUInt64 minutiaCount, YUInt64 ridgeCountsSize)
 {
-    return subRecordHeaderSize + minutiaSize * minutiaCount + ridgeCountsSize;
+    return subRecordHeaderSize + YUInt64{minutiaSize} * minutiaCount + ridgeCountsSize;
 }
 
 YUInt64 singularPointsSize(YUInt64 cores, YUInt64 deltas, YUInt64 doubleCores)
 {
-    return coreSize * cores + deltaSize * deltas + doubleCoreSize * doubleCores;
+    return YUInt64{coreSize} * cores + YUInt64{deltaSize} * deltas + YUInt64{doubleCoreSize} * doubleCores;
 }
-
-YUInt32 presentBit(YInt32 angle, YUInt32 bit) { return angle >= 0 ? bit : 0; }
 
 // An angle byte: 255 when absent.
 YByte angleByte(YInt32 angle) { return static_cast<YByte>(angle); }
@@ -41,8 +33,9 @@ public:
     YResult write()
     {
         writeHeader();
-        Y_RETURN_IF_FAILED(forEachKeptSubRecord(
-            record_, [this](int index, const YFingerSubRecord& subRecord) { return writeSubRecord(index, subRecord); }));
+        Y_RETURN_IF_FAILED(forEachKeptSubRecord(record_, [this](int index, const YFingerSubRecord& subRecord) {
+            return writeSubRecord(index, subRecord);
+        }));
         if (plan_.singularPoints) Y_RETURN_IF_FAILED(writeSingularPoints());
         return Y_OK;
     }
@@ -105,7 +98,7 @@ private:
         for (YInt32 i = 0; i < record_.Cores.Count; ++i) {
             const YFingerCore& core = pointsOf<YFingerCore>(record_.Cores)[i];
             Y_RETURN_IF_FAILED(checkSavedPoint(record_, core));
-            out_.u16(core.x | presentBit(core.angle, flagBit15));
+            out_.u16(core.x | presentBit(core.angle, bit15));
             out_.u16(core.y);
             out_.u8(angleByte(core.angle));
             out_.u8(0);
@@ -114,8 +107,8 @@ private:
         for (YInt32 i = 0; i < record_.Deltas.Count; ++i) {
             const YFingerDelta& delta = pointsOf<YFingerDelta>(record_.Deltas)[i];
             Y_RETURN_IF_FAILED(checkSavedPoint(record_, delta));
-            out_.u16(delta.x | presentBit(delta.angle1, flagBit15) | presentBit(delta.angle2, flagBit14));
-            out_.u16(delta.y | presentBit(delta.angle3, flagBit15));
+            out_.u16(delta.x | presentBit(delta.angle1, bit15) | presentBit(delta.angle2, bit14));
+            out_.u16(delta.y | presentBit(delta.angle3, bit15));
             out_.u8(angleByte(delta.angle1));
             out_.u8(angleByte(delta.angle2));
             out_.u8(angleByte(delta.angle3));
@@ -155,8 +148,7 @@ YResult measureFingerRecordV3(const YFingerRecord& record, YTemplateFlags flags,
     return Y_OK;
 }
 
-YResult writeFingerRecordV3(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output,
-                            YUInt64* pWritten)
+YResult writeFingerRecordV3(const YFingerRecord& record, const FingerSavePlan& plan, YByte* output, YUInt64* pWritten)
 {
     V3Writer writer(record, plan, output);
     Y_RETURN_IF_FAILED(writer.write());
@@ -168,7 +160,8 @@ YUInt64 maxFingerRecordSizeV3(bool palm, YInt32 minutiaCount, YInt32 ridgeCounts
                               YInt32 deltaCount, YInt32 doubleCoreCount)
 {
     const YUInt64 ridgeCounts = maxCodedNeighborListsSize(codingOf(palm), ridgeCountsType, minutiaCount);
-    return fingerRecordV3HeaderSize + YFINGERR_SUB_RECORD_COUNT * subRecordSize(static_cast<YUInt64>(minutiaCount), ridgeCounts) +
+    return fingerRecordV3HeaderSize +
+           YFINGERR_SUB_RECORD_COUNT * subRecordSize(static_cast<YUInt64>(minutiaCount), ridgeCounts) +
            singularPointsSize(static_cast<YUInt64>(coreCount), static_cast<YUInt64>(deltaCount),
                               static_cast<YUInt64>(doubleCoreCount));
 }

@@ -45,7 +45,7 @@ YResult readField(const YWChar* getterName, const void* pBuffer, YSizeType buffe
         return Y_OK;
     default:
         return y::raiseComposed(Y_ERROR_NOT_IMPLEMENTED, getterName, L" for specific major version is not implemented",
-                             nullptr);
+                                nullptr);
     }
 }
 
@@ -153,8 +153,7 @@ YResult YFingerRecordGetQualityMem(const void* pBuffer, YSizeType bufferSize, YB
 
 YResult YFingerRecordGetGMem(const void* pBuffer, YSizeType bufferSize, YByte* pValue)
 {
-    return readField(L"YFingerRecordGetGMem", pBuffer, bufferSize, pValue, byteAt(1), anyMinor(byteAt(18)),
-                     byteAt(22));
+    return readField(L"YFingerRecordGetGMem", pBuffer, bufferSize, pValue, byteAt(1), anyMinor(byteAt(18)), byteAt(22));
 }
 
 YResult YFingerRecordGetCbeffProductTypeMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue)

@@ -20,7 +20,8 @@ YResult readAnyVersion(YFingerRecord& record, const YByte* buffer, YSizeType buf
                        bool refill, YFingerRecordReadInfo* pReadInfo)
 {
     if (bufferSize < shortestRecord) return y::raise(Y_ERROR_END_OF_STREAM);
-    if (!hasMagic(buffer, fingerRecordMagic)) return readFingerRecordV1(record, buffer, bufferSize, flags, refill, pReadInfo);
+    if (!hasMagic(buffer, fingerRecordMagic))
+        return readFingerRecordV1(record, buffer, bufferSize, flags, refill, pReadInfo);
     if (bufferSize < signedFingerRecordMinSize) return y::raise(Y_ERROR_END_OF_STREAM);
     switch (majorVersionOf(buffer[3])) {
     case 2:
@@ -122,8 +123,8 @@ YResult YFingerRecordCreateFromMemory(const void* pBuffer, YSizeType bufferSize,
     if (pBuffer == nullptr || pHRecord == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
     HYFingerRecord hRecord = nullptr;
     Y_RETURN_IF_FAILED(YFingerRecordCreate(1, 1, 1, 1, flags, &hRecord));
-    YResult result =
-        readFingerRecord(*fingerRecordOf(hRecord), static_cast<const YByte*>(pBuffer), bufferSize, flags, false, pReadInfo);
+    YResult result = readFingerRecord(*fingerRecordOf(hRecord), static_cast<const YByte*>(pBuffer), bufferSize, flags,
+                                      false, pReadInfo);
     if (result < 0) {
         YObjectFree(hRecord);
         return result;
@@ -174,8 +175,8 @@ YResult YFingerRecordGetMaxSize(YInt32 version, YBool isPalm, YInt32 minutiaForm
     const bool palm = isPalm != Y_FALSE;
     const FingerRecordLimits& limits = limitsOfKind(palm);
     if (minutiaFormat < 0 || minutiaFormat > allMinutiaFormatBits) return y::raise(Y_ERROR_ARGUMENT);
-    if (outside(minutiaCount, limits.minutiae) || outside(coreCount, limits.cores) || outside(deltaCount, limits.deltas) ||
-        outside(doubleCoreCount, limits.doubleCores)) {
+    if (outside(minutiaCount, limits.minutiae) || outside(coreCount, limits.cores) ||
+        outside(deltaCount, limits.deltas) || outside(doubleCoreCount, limits.doubleCores)) {
         return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     }
     if (!isRidgeCountsType(ridgeCountsType)) return y::raise(Y_ERROR_ARGUMENT);

@@ -43,9 +43,8 @@ std::vector<YFingerMinutiaNeighbors> emptyLists(size_t count)
 // A free list of three neighbours: its last group is half filled with the none values.
 TEST(FingerNeighborCoding, FreeListOfThree)
 {
-    const std::vector<YFingerMinutiaNeighbors> lists = {listOf({{1, 2}, {2, 20}, {3, 255}}),
-                                                        yt::emptyNeighborList(), yt::emptyNeighborList(),
-                                                        yt::emptyNeighborList()};
+    const std::vector<YFingerMinutiaNeighbors> lists = {listOf({{1, 2}, {2, 20}, {3, 255}}), yt::emptyNeighborList(),
+                                                        yt::emptyNeighborList(), yt::emptyNeighborList()};
     const std::vector<YFingerMinutiaNeighbors> one(lists.begin(), lists.begin() + 1);
     EXPECT_EQ(encoded(yt::narrowNeighborCoding, yfrctVariableNeighborsWithIndexes, one),
               (Bytes{3, 1, 2, 0x2E, 3, 0xFF, 0xFF}));
@@ -60,7 +59,8 @@ TEST(FingerNeighborCoding, SectorListsAndTheirRidgeCounts)
     const std::vector<YFingerMinutiaNeighbors> lists = {listOf({{1, 7}, {-1, 3}, {2, 20}, {1, 255}}),
                                                         listOf({{0, 0}, {2, 14}, {-1, 255}, {-1, 255}}),
                                                         listOf({{1, 1}, {0, 2}, {1, 3}, {0, 4}})};
-    EXPECT_EQ(encoded(yt::narrowNeighborCoding, yfrctFourNeighbors, lists), (Bytes{0x7F, 0xEF, 0x0E, 0xFF, 0x12, 0x34}));
+    EXPECT_EQ(encoded(yt::narrowNeighborCoding, yfrctFourNeighbors, lists),
+              (Bytes{0x7F, 0xEF, 0x0E, 0xFF, 0x12, 0x34}));
     EXPECT_EQ(encoded(yt::wideNeighborCoding, yfrctFourNeighbors, lists),
               (Bytes{7, 255, 20, 255, 0, 14, 255, 255, 1, 2, 3, 4}));
     EXPECT_EQ(encoded(yt::narrowNeighborCoding, yfrctFourNeighborsWithIndexes, lists),
@@ -83,8 +83,22 @@ TEST(FingerNeighborCoding, EveryTypeReadsBack)
     }
     free[0] = listOf({{1, 7}, {2, 20}, {1, 255}});
     free[1] = listOf({});
-    free[2] = listOf({{0, 1}, {1, 2}, {0, 3}, {1, 4}, {0, 5}, {1, 6}, {0, 7}, {1, 8}, {0, 9}, {1, 10}, {0, 11},
-                      {1, 12}, {0, 13}, {1, 14}, {0, 15}, {1, 16}});
+    free[2] = listOf({{0, 1},
+                      {1, 2},
+                      {0, 3},
+                      {1, 4},
+                      {0, 5},
+                      {1, 6},
+                      {0, 7},
+                      {1, 8},
+                      {0, 9},
+                      {1, 10},
+                      {0, 11},
+                      {1, 12},
+                      {0, 13},
+                      {1, 14},
+                      {0, 15},
+                      {1, 16}});
     for (const NamedCoding& named : codings) {
         for (YInt32 type : {1, 2, 5, 6, 132}) {
             SCOPED_TRACE(std::string(named.name) + " type " + std::to_string(type));
@@ -116,8 +130,9 @@ TEST(FingerNeighborCoding, StoredListsThatDoNotFitAreRefused)
         const auto& coding = named.coding;
         const std::vector<YFingerMinutiaNeighbors> lists = {listOf({{1, 3}}), listOf({{0, 3}, {1, 4}})};
         const Bytes free = encoded(coding, yfrctVariableNeighborsWithIndexes, lists);
-        const Bytes sectors = encoded(coding, yfrctFourNeighborsWithIndexes, {listOf({{1, 1}, {-1, 255}, {-1, 255}, {-1, 255}}),
-                                                                              listOf({{0, 1}, {-1, 255}, {-1, 255}, {-1, 255}})});
+        const Bytes sectors = encoded(
+            coding, yfrctFourNeighborsWithIndexes,
+            {listOf({{1, 1}, {-1, 255}, {-1, 255}, {-1, 255}}), listOf({{0, 1}, {-1, 255}, {-1, 255}, {-1, 255}})});
         const auto decode = [&](YInt32 type, const Bytes& bytes, YUInt32 size, YInt32 count,
                                 std::vector<YFingerMinutiaNeighbors>* pRead) {
             *pRead = emptyLists(2);
@@ -138,9 +153,9 @@ TEST(FingerNeighborCoding, StoredListsThatDoNotFitAreRefused)
         longer.resize(free.size() + 4, 0);
         EXPECT_EQ(decode(132, longer, size(longer), 2, &read), -13);
         EXPECT_EQ(decode(5, sectors, size(sectors) - 1, 2, &read), -13);
-        const Bytes beyond = encoded(coding, yfrctFourNeighborsWithIndexes,
-                                     {listOf({{1, 1}, {-1, 255}, {-1, 255}, {-1, 255}}),
-                                      listOf({{2, 1}, {-1, 255}, {-1, 255}, {-1, 255}})});
+        const Bytes beyond = encoded(
+            coding, yfrctFourNeighborsWithIndexes,
+            {listOf({{1, 1}, {-1, 255}, {-1, 255}, {-1, 255}}), listOf({{2, 1}, {-1, 255}, {-1, 255}, {-1, 255}})});
         EXPECT_EQ(decode(5, beyond, size(beyond), 2, &read), -13);
         EXPECT_EQ(decode(5, sectors, size(sectors), 2, &read), 0);
         EXPECT_EQ(decode(0, free, 1, 2, &read), -13);

@@ -99,9 +99,20 @@ TEST(FingerRecordMem, BufferChecks)
     } cases[] = {
         {"2 bytes", {'Y', 'F'}, -15, L"Unexpected end of stream"},
         {"18 bytes of YFR", headerOnly(v3, 18), -15, L"Unexpected end of stream"},
-        {"major version 4", [&] { Bytes b = v3; b[3] = 0x41; return b; }(), -13, L"Invalid YFingerRecord major version"},
-        {"major version 1 with YFR", [&] { Bytes b = v3; b[3] = 0x10; return b; }(), -13,
-         L"Invalid YFingerRecord major version"},
+        {"major version 4",
+         [&] {
+             Bytes b = v3;
+             b[3] = 0x41;
+             return b;
+         }(),
+         -13, L"Invalid YFingerRecord major version"},
+        {"major version 1 with YFR",
+         [&] {
+             Bytes b = v3;
+             b[3] = 0x10;
+             return b;
+         }(),
+         -13, L"Invalid YFingerRecord major version"},
         {"version 2.3 of 21 bytes", headerOnly(v23, 21), -15, L"Unexpected end of stream"},
         {"version 3 of 31 bytes", headerOnly(v3, 31), -15, L"Unexpected end of stream"},
         {"version 1 of 6 bytes", Bytes(6, 0), -15, L"Unexpected end of stream"},

@@ -11,8 +11,8 @@
 namespace {
 
 using ytest::Bytes;
-using ytest::FingerRecordHolder;
 using ytest::fingerRecordFields;
+using ytest::FingerRecordHolder;
 using ytest::putU16;
 using ytest::putU32;
 using ytest::recordFrom;
@@ -72,9 +72,9 @@ void setRidgeCounts(const FingerRecordHolder& record, uint64_t seed)
             const std::vector<YFingerMinutiaNeighbor> neighbors = ytest::neighborsOf(hSubRecord, m);
             for (YInt32 k = 0; k < static_cast<YInt32>(neighbors.size()); ++k) {
                 if (neighbors[static_cast<size_t>(k)].index < 0) continue;
-                const YFingerMinutiaNeighbor value{
-                    neighbors[static_cast<size_t>(k)].index,
-                    random.chance(15) ? YByte{255} : static_cast<YByte>(random.between(0, 30))};
+                const YFingerMinutiaNeighbor value{neighbors[static_cast<size_t>(k)].index,
+                                                   random.chance(15) ? YByte{255}
+                                                                     : static_cast<YByte>(random.between(0, 30))};
                 ASSERT_EQ(YFingerSubRecordSetMinutiaNeighbor(hSubRecord, m, k, &value), 0);
             }
         }
@@ -138,9 +138,9 @@ TEST(FingerRecordMemory, EveryKindTypeAndFormatReadsBackAsSaved)
                 const FingerRecordHolder record = syntheticRecord(palm, seed++, synthetic);
                 const ytest::RecordSnapshot original = ytest::snapshotOf(record);
                 for (int version : palm ? std::vector<int>{3} : std::vector<int>{2, 3}) {
-                    const std::string what = std::string(palm ? "palm" : "finger") + " type " +
-                                             std::to_string(type) + " format " + std::to_string(format) +
-                                             " version " + std::to_string(version);
+                    const std::string what = std::string(palm ? "palm" : "finger") + " type " + std::to_string(type) +
+                                             " format " + std::to_string(format) + " version " +
+                                             std::to_string(version);
                     const YTemplateFlags flags = static_cast<YTemplateFlags>(version) << 28;
                     const Bytes bytes = savedRecord(record, flags);
                     ASSERT_EQ(bytes[3], version == 2 ? 0x23 : 0x30) << what;
@@ -229,8 +229,8 @@ TEST(FingerRecordMemory, ReadsAndRefusals)
         {"major version 4", patched(v3, [](Bytes& b) { b[3] = 0x41; }), 0, -13, L"Invalid YFingerRecord major version"},
         {"v3 header size 31", patched(v3, [](Bytes& b) { putU16(b, 8, 31); }), 0, -13,
          L"YFingerRecord stored header size is less than minimal possible value"},
-        {"v3 header past the buffer", patched(v3, [&](Bytes& b) { putU16(b, 8, static_cast<uint32_t>(total + 1)); }),
-         0, -15, endOfStream},
+        {"v3 header past the buffer", patched(v3, [&](Bytes& b) { putU16(b, 8, static_cast<uint32_t>(total + 1)); }), 0,
+         -15, endOfStream},
         {"v3 finger with 16 cores", patched(v3, [](Bytes& b) { b[28] = 16; }), 0, -13,
          L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_CORE_COUNT cores"},
         {"v3 finger with 16 deltas", patched(v3, [](Bytes& b) { b[29] = 16; }), 0, -13,
@@ -238,8 +238,7 @@ TEST(FingerRecordMemory, ReadsAndRefusals)
         {"v3 finger with 16 double cores", patched(v3, [](Bytes& b) { b[30] = 16; }), 0, -13,
          L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_DOUBLE_CORE_COUNT double cores"},
         {"v3 palm with 16 cores", palmWith16Cores, 0, 0, nullptr},
-        {"the same as a finger record",
-         patched(palmWith16Cores, [](Bytes& b) { b[10] = 3, b[11] = 7; }), 0, -13,
+        {"the same as a finger record", patched(palmWith16Cores, [](Bytes& b) { b[10] = 3, b[11] = 7; }), 0, -13,
          L"Finger YFingerRecord has more than YFINGERR_MAX_FINGER_CORE_COUNT cores"},
         {"v3 impression type 16", patched(v3, [](Bytes& b) { b[10] = 16; }), 0, -13, invalidFormat},
         {"v3 finger position 20", patched(v3, [](Bytes& b) { b[11] = 20; }), 0, -13, invalidFormat},
@@ -249,26 +248,27 @@ TEST(FingerRecordMemory, ReadsAndRefusals)
         {"v3 byte 31", patched(v3, [](Bytes& b) { b[31] = 1; }), 0, -13, invalidFormat},
         {"v3 total below header and points", patched(v3, [](Bytes& b) { putU32(b, 4, 32 + 16 + 24 + 3); }), 0, -13,
          L"YFingerRecord stored size is less than expected"},
-        {"v3 total past the buffer", patched(v3, [&](Bytes& b) { putU32(b, 4, static_cast<uint32_t>(total + 1)); }),
-         0, -15, endOfStream},
+        {"v3 total past the buffer", patched(v3, [&](Bytes& b) { putU32(b, 4, static_cast<uint32_t>(total + 1)); }), 0,
+         -15, endOfStream},
         {"v3 no room for a sub-record header", patched(v3, [](Bytes& b) { putU32(b, 4, 32 + 44 + 11); }), 0, -13,
          L"Invalid stored YFingerRecord size: no space for YFingerSubRecord header"},
         {"v3 sub-record header size 11", patched(v3, [](Bytes& b) { b[36] = 11; }), 0, -13,
          L"YFingerSubRecord stored header size is less than minimal possible value"},
         {"v3 sub-record below its header", patched(v3, [](Bytes& b) { putU32(b, 32, 11); }), 0, -13,
          L"YFingerSubRecord stored size is less than expected"},
-        {"v3 sub-record past the total", patched(v3, [&](Bytes& b) { putU32(b, 32, static_cast<uint32_t>(total)); }),
-         0, -13, L"Invalid stored YFingerRecord size: no space for YFingerSubRecord"},
+        {"v3 sub-record past the total", patched(v3, [&](Bytes& b) { putU32(b, 32, static_cast<uint32_t>(total)); }), 0,
+         -13, L"Invalid stored YFingerRecord size: no space for YFingerSubRecord"},
         {"v3 finger sub-record of 256 minutiae", patched(v3, [](Bytes& b) { putU16(b, 38, 256); }), 0, -13,
          L"Finger YFingerSubRecord has more than YFINGERR_MAX_FINGER_MINUTIA_COUNT minutiae"},
         {"v3 minutiae past the sub-record", patched(v3, [](Bytes& b) { putU16(b, 38, 60); }), 0, -13,
          L"Invalid stored YFingerSubRecord size: no space for minutiae"},
-        {"v3 ridge counts past the sub-record", patched(v3, [](Bytes& b) { putU32(b, 40, ytest::loadU32Of(b, 40) + 1); }),
-         0, -13, L"Invalid stored YFingerSubRecord size: no space for ridge counts"},
-        {"v3 ridge counts of the wrong size",
-         patched(v3, [](Bytes& b) { putU32(b, 40, ytest::loadU32Of(b, 40) - 4); }), 0, -13, invalidFormat},
-        {"v3 neighbour index beyond the minutiae",
-         patched(v3, [&](Bytes& b) { b[firstRidgeCounts(b)] = 6; }), 0, -13, invalidFormat},
+        {"v3 ridge counts past the sub-record",
+         patched(v3, [](Bytes& b) { putU32(b, 40, ytest::loadU32Of(b, 40) + 1); }), 0, -13,
+         L"Invalid stored YFingerSubRecord size: no space for ridge counts"},
+        {"v3 ridge counts of the wrong size", patched(v3, [](Bytes& b) { putU32(b, 40, ytest::loadU32Of(b, 40) - 4); }),
+         0, -13, invalidFormat},
+        {"v3 neighbour index beyond the minutiae", patched(v3, [&](Bytes& b) { b[firstRidgeCounts(b)] = 6; }), 0, -13,
+         invalidFormat},
         {"v3 free list of 17 (narrow)", patched(v132, [&](Bytes& b) { b[firstRidgeCounts(b)] = 17; }), 0, -13,
          invalidFormat},
         {"v3 free list of 17 (wide)", patched(palm132, [&](Bytes& b) { b[firstRidgeCounts(b)] = 17; }), 0, -13,
@@ -279,15 +279,15 @@ TEST(FingerRecordMemory, ReadsAndRefusals)
         {"v3 curvature outside the format", patched(v3, [](Bytes& b) { b[26] = 1 | 4; }), 0, -13, invalidFormat},
         {"v3 core with a reserved bit", patched(v3, [&](Bytes& b) { b[points + 1] |= 0x40; }), 0, -13, invalidFormat},
         {"v3 core reserved byte", patched(v3, [&](Bytes& b) { b[points + 7] = 1; }), 0, -13, invalidFormat},
-        {"v3 absent core angle not 255",
-         patched(v3, [&](Bytes& b) { b[points + 1] &= 0x7F, b[points + 4] = 3; }), 0, -13, invalidFormat},
-        {"v3 core beyond the image", patched(v3, [&](Bytes& b) { putU16(b, points, 500 | (b[points + 1] & 0x80) << 8); }),
-         0, -13, invalidFormat},
+        {"v3 absent core angle not 255", patched(v3, [&](Bytes& b) { b[points + 1] &= 0x7F, b[points + 4] = 3; }), 0,
+         -13, invalidFormat},
+        {"v3 core beyond the image",
+         patched(v3, [&](Bytes& b) { putU16(b, points, 500 | (b[points + 1] & 0x80) << 8); }), 0, -13, invalidFormat},
         {"v3 points skipped", patched(v3, [&](Bytes& b) { putU16(b, points, 500 | (b[points + 1] & 0x80) << 8); }),
          ytfSkipSingularPoints, 0, nullptr},
         {"v3 trailing bytes inside the total",
-         patched(v3, [&](Bytes& b) { b.resize(total + 5, 0xEE), putU32(b, 4, static_cast<uint32_t>(total + 5)); }), 0, 0,
-         nullptr},
+         patched(v3, [&](Bytes& b) { b.resize(total + 5, 0xEE), putU32(b, 4, static_cast<uint32_t>(total + 5)); }), 0,
+         0, nullptr},
         {"v2.0", ytest::v2Record(smallV2(0x20)), 0, 0, nullptr},
         {"v2 header size 18", v2With([](V2Layout& l) { l.version = 0x20, l.headerSize = 18; }), 0, -13,
          L"YFingerRecord stored header size is less than minimal possible value"},
@@ -299,56 +299,83 @@ TEST(FingerRecordMemory, ReadsAndRefusals)
         {"v2 impression type 10", v2With([](V2Layout& l) { l.impressionType = 10; }), 0, -13, invalidFormat},
         {"v2 position 11", v2With([](V2Layout& l) { l.position = 11; }), 0, -13, invalidFormat},
         {"v2 pattern class 14", v2With([](V2Layout& l) { l.patternClass = 14; }), 0, -13, invalidFormat},
-        {"v2 flags the product type refuses", v2With([](V2Layout& l) { l.cbeffProductType = 0x0200, l.subRecordFlags = 7; }),
-         0, -13, invalidFormat},
+        {"v2 flags the product type refuses",
+         v2With([](V2Layout& l) { l.cbeffProductType = 0x0200, l.subRecordFlags = 7; }), 0, -13, invalidFormat},
         {"v2 minutia size 4 with a quality", v2With([](V2Layout& l) { l.minutiaSize = 4; }), 0, -13,
          L"YFingerRecord stored minutia size is less than expected"},
         {"v2 longer minutiae", v2With([](V2Layout& l) { l.minutiaSize = 9; }), 0, 0, nullptr},
         {"v2 minutiae past the total", v2With([](V2Layout& l) { l.totalSize = 22 + 15 + 9; }), 0, -13,
          L"Invalid stored YFingerRecord size: no space for minutiae"},
-        {"v2 ridge counts past the total",
-         v2With([](V2Layout& l) { l.ridgeCountsType = 1, l.subRecords[0].ridgeCounts = {1, 2, 3, 4}, l.totalSize = 22 + 15 + 10 + 3; }),
+        {"v2 ridge counts past the total", v2With([](V2Layout& l) {
+             l.ridgeCountsType = 1, l.subRecords[0].ridgeCounts = {1, 2, 3, 4}, l.totalSize = 22 + 15 + 10 + 3;
+         }),
          0, -13, L"Invalid stored YFingerRecord size: no space for ridge counts"},
-        {"v2 core size 3", v2With([](V2Layout& l) { l.cores = {0, 3, {}}; }), 0, -13,
-         L"YFingerRecord stored core size is less than expected"},
-        {"v2 cores past the total", v2With([](V2Layout& l) { l.cores = {1, 4, {}}; }), 0, -13,
-         L"Invalid stored YFingerRecord size: no space for cores"},
-        {"v2 delta size 6", v2With([](V2Layout& l) { l.deltas = {0, 6, {}}; }), 0, -13,
-         L"YFingerRecord stored delta size is less than expected"},
-        {"v2 deltas past the total", v2With([](V2Layout& l) { l.deltas = {2, 7, Bytes(7)}; }), 0, -13,
-         L"Invalid stored YFingerRecord size: no space for deltas"},
-        {"v2 double core size 3", v2With([](V2Layout& l) { l.doubleCores = {0, 3, {}}; }), 0, -13,
-         L"YFingerRecord stored double core size is less than expected"},
-        {"v2 double cores past the total", v2With([](V2Layout& l) { l.doubleCores = {1, 4, Bytes(3)}; }), 0, -13,
-         L"Invalid stored YFingerRecord size: no space for double cores"},
+        {"v2 core size 3", v2With([](V2Layout& l) {
+             l.cores = {0, 3, {}};
+         }),
+         0, -13, L"YFingerRecord stored core size is less than expected"},
+        {"v2 cores past the total", v2With([](V2Layout& l) {
+             l.cores = {1, 4, {}};
+         }),
+         0, -13, L"Invalid stored YFingerRecord size: no space for cores"},
+        {"v2 delta size 6", v2With([](V2Layout& l) {
+             l.deltas = {0, 6, {}};
+         }),
+         0, -13, L"YFingerRecord stored delta size is less than expected"},
+        {"v2 deltas past the total", v2With([](V2Layout& l) {
+             l.deltas = {2, 7, Bytes(7)};
+         }),
+         0, -13, L"Invalid stored YFingerRecord size: no space for deltas"},
+        {"v2 double core size 3", v2With([](V2Layout& l) {
+             l.doubleCores = {0, 3, {}};
+         }),
+         0, -13, L"YFingerRecord stored double core size is less than expected"},
+        {"v2 double cores past the total", v2With([](V2Layout& l) {
+             l.doubleCores = {1, 4, Bytes(3)};
+         }),
+         0, -13, L"Invalid stored YFingerRecord size: no space for double cores"},
         {"v2 block orientations of 1 byte", v2With([](V2Layout& l) { l.blockOrientations = {0}; }), 0, -13,
          invalidFormat},
-        {"v2 block orientations past the total",
-         v2With([](V2Layout& l) { l.blockOrientations = {0, 0, 5}, l.totalSize = 22 + 15 + 10 + 2; }), 0, -13,
-         L"Invalid stored YFingerRecord size: no space for BO"},
-        {"v2 grid 129 blocks wide", v2With([](V2Layout& l) { l.blockOrientations = {128, 0, 0xE0}; }), 0, -13,
-         invalidFormat},
-        {"v2 grid codes short of the length", v2With([](V2Layout& l) { l.blockOrientations = {1, 0, 5}; }), 0, -13,
-         invalidFormat},
-        {"v2 grid codes within a longer length", v2With([](V2Layout& l) { l.blockOrientations = {0, 0, 5, 6}; }), 0,
-         -13, invalidFormat},
-        {"v2 grid skipped", v2With([](V2Layout& l) { l.blockOrientations = {1, 0, 5}; }), ytfSkipBlockOrientations, 0,
-         nullptr},
-        {"v2 minutia type 3", v2With([](V2Layout& l) { l.subRecords[0].minutiae[0].type = 3; }), 0, -13,
-         invalidFormat},
+        {"v2 block orientations past the total", v2With([](V2Layout& l) {
+             l.blockOrientations = {0, 0, 5}, l.totalSize = 22 + 15 + 10 + 2;
+         }),
+         0, -13, L"Invalid stored YFingerRecord size: no space for BO"},
+        {"v2 grid 129 blocks wide", v2With([](V2Layout& l) {
+             l.blockOrientations = {128, 0, 0xE0};
+         }),
+         0, -13, invalidFormat},
+        {"v2 grid codes short of the length", v2With([](V2Layout& l) {
+             l.blockOrientations = {1, 0, 5};
+         }),
+         0, -13, invalidFormat},
+        {"v2 grid codes within a longer length", v2With([](V2Layout& l) {
+             l.blockOrientations = {0, 0, 5, 6};
+         }),
+         0, -13, invalidFormat},
+        {"v2 grid skipped", v2With([](V2Layout& l) {
+             l.blockOrientations = {1, 0, 5};
+         }),
+         ytfSkipBlockOrientations, 0, nullptr},
+        {"v2 minutia type 3", v2With([](V2Layout& l) { l.subRecords[0].minutiae[0].type = 3; }), 0, -13, invalidFormat},
         {"v2 minutia beyond the image", v2With([](V2Layout& l) { l.subRecords[0].minutiae[0].x = 500; }), 0, -13,
          invalidFormat},
         {"v2 unbounded coordinates", v2With([](V2Layout& l) { l.subRecords[0].minutiae[0].x = 500; }),
          ytfUnboundedCoordinates, 0, nullptr},
-        {"v2 core beyond the image",
-         v2With([](V2Layout& l) { l.cores = {1, 4, {}}, ytest::appendU32(l.cores.items, ytest::v2Word(10, 600, 0)); }),
+        {"v2 core beyond the image", v2With([](V2Layout& l) {
+             l.cores = {1, 4, {}}, ytest::appendU32(l.cores.items, ytest::v2Word(10, 600, 0));
+         }),
          0, -13, invalidFormat},
-        {"v2 unknown ridge-counts type", v2With([](V2Layout& l) { l.ridgeCountsType = 3, l.subRecords[0].ridgeCounts = {9, 9}; }),
+        {"v2 unknown ridge-counts type", v2With([](V2Layout& l) {
+             l.ridgeCountsType = 3, l.subRecords[0].ridgeCounts = {9, 9};
+         }),
          0, 0, nullptr},
-        {"v2 type 0 with data", v2With([](V2Layout& l) { l.subRecords[0].ridgeCounts = {9, 9}; }), 0, -13,
-         invalidFormat},
+        {"v2 type 0 with data", v2With([](V2Layout& l) {
+             l.subRecords[0].ridgeCounts = {9, 9};
+         }),
+         0, -13, invalidFormat},
         {"v2 trailing bytes inside the total",
-         patched(ytest::v2Record(smallV2()), [](Bytes& b) { b.push_back(0xEE), putU16(b, 4, static_cast<uint32_t>(b.size())); }),
+         patched(ytest::v2Record(smallV2()),
+                 [](Bytes& b) { b.push_back(0xEE), putU16(b, 4, static_cast<uint32_t>(b.size())); }),
          0, 0, nullptr},
     };
     for (const ReadCase& c : cases) {
@@ -371,18 +398,20 @@ TEST(FingerRecordMemory, ArgumentChecks)
 {
     const Bytes bytes = smallV3();
     HYFingerRecord hRecord = nullptr;
-    EXPECT_Y_ERROR(YFingerRecordCreateFromMemory(nullptr, 10, 0, nullptr, &hRecord), -11,
-                   argumentNull);
-    EXPECT_Y_ERROR(YFingerRecordCreateFromMemory(bytes.data(), static_cast<YSizeType>(bytes.size()), 0, nullptr, nullptr),
-                   -11, argumentNull);
+    EXPECT_Y_ERROR(YFingerRecordCreateFromMemory(nullptr, 10, 0, nullptr, &hRecord), -11, argumentNull);
+    EXPECT_Y_ERROR(
+        YFingerRecordCreateFromMemory(bytes.data(), static_cast<YSizeType>(bytes.size()), 0, nullptr, nullptr), -11,
+        argumentNull);
     FingerRecordHolder record = recordFrom(bytes);
-    EXPECT_Y_ERROR(YFingerRecordReadFromMemory(nullptr, bytes.data(), 10, 0, nullptr), -11, L"hRecord is NULL", L"hRecord");
+    EXPECT_Y_ERROR(YFingerRecordReadFromMemory(nullptr, bytes.data(), 10, 0, nullptr), -11, L"hRecord is NULL",
+                   L"hRecord");
     YSizeType size = 0;
     EXPECT_Y_ERROR(YFingerRecordSaveToMemory(record.get(), nullptr, 0, 0, nullptr), -11, L"pSize is NULL", L"pSize");
     EXPECT_Y_ERROR(YFingerRecordSaveToMemory(record.get(), nullptr, 10, 0, &size), -11, L"pBuffer is NULL", L"pBuffer");
     Bytes small(savedRecord(record).size() - 1);
-    EXPECT_Y_ERROR(YFingerRecordSaveToMemory(record.get(), small.data(), static_cast<YSizeType>(small.size()), 0, &size),
-                   -10, invalidArgument);
+    EXPECT_Y_ERROR(
+        YFingerRecordSaveToMemory(record.get(), small.data(), static_cast<YSizeType>(small.size()), 0, &size), -10,
+        invalidArgument);
     // A record whose fields were written directly to values no saved record holds.
     fingerRecordFields(record).ridgeCountsType = 3;
     EXPECT_Y_ERROR(YFingerRecordGetSize(record.get(), 0, &size), -10, invalidArgument);
@@ -393,9 +422,9 @@ TEST(FingerRecordMemory, RefillNeedsARecordMadeForIt)
     const Bytes first = smallV3(), second = ytest::v2Record(smallV2());
     FingerRecordHolder fixed = recordFrom(first);
     const ytest::RecordSnapshot before = ytest::snapshotOf(fixed);
-    EXPECT_Y_ERROR(YFingerRecordReadFromMemory(fixed.get(), second.data(), static_cast<YSizeType>(second.size()), 0,
-                                               nullptr),
-                   -7, L"Attempted to execute operation that is not valid for the object");
+    EXPECT_Y_ERROR(
+        YFingerRecordReadFromMemory(fixed.get(), second.data(), static_cast<YSizeType>(second.size()), 0, nullptr), -7,
+        L"Attempted to execute operation that is not valid for the object");
     ytest::expectSameRecord(before, ytest::snapshotOf(fixed), "left unchanged");
 
     for (YTemplateFlags flags : {ytfAllowRefill, ytfReusable}) {
@@ -423,7 +452,8 @@ TEST(FingerRecordMemory, SaveVersions)
     EXPECT_Y_ERROR(YFingerRecordGetSize(palm.get(), version2, &size), -7,
                    L"Can not save palmprint YFingerRecord in V2 format");
     for (YTemplateFlags flags : {0x10000000u, 0x40000000u, 0xF0000000u})
-        EXPECT_Y_ERROR(YFingerRecordGetSize(palm.get(), flags, &size), -10, L"flags specifies unknown version", L"flags");
+        EXPECT_Y_ERROR(YFingerRecordGetSize(palm.get(), flags, &size), -10, L"flags specifies unknown version",
+                       L"flags");
     const FingerRecordHolder finger = syntheticRecord(false, 4);
     EXPECT_EQ(savedRecord(finger)[3], 0x23);
     EXPECT_EQ(savedRecord(finger, version3)[3], 0x30);
@@ -508,8 +538,8 @@ TEST(FingerRecordMemory, ReadFlagsDropWhatTheyName)
     const FingerRecordHolder record = syntheticRecord(false, 10, synthetic);
     const Bytes v2 = savedRecord(record), v3 = savedRecord(record, version3);
     for (const Bytes* bytes : {&v2, &v3}) {
-        const FingerRecordHolder read = recordFrom(
-            *bytes, ytfSkipSingularPoints | ytfSkipBlockOrientations | ytfSkipQualities | ytfFirstSubRecordOnly);
+        const FingerRecordHolder read = recordFrom(*bytes, ytfSkipSingularPoints | ytfSkipBlockOrientations |
+                                                               ytfSkipQualities | ytfFirstSubRecordOnly);
         const YFingerRecord& fields = fingerRecordFields(read);
         EXPECT_EQ(fields.minutiaFormat, yfmfCurvature | yfmfG);
         EXPECT_EQ(fields.subRecordFlags, 0);
@@ -540,8 +570,8 @@ TEST(FingerRecordMemory, RidgeCountsAboveFourteenAreClippedByTheNarrowCoding)
     for (bool palm : {false, true}) {
         FingerRecordHolder record = ytest::newSyntheticRecord(palm);
         ASSERT_EQ(YFingerRecordSetRidgeCountsType(record.get(), yfrctFourNeighborsWithIndexes), 0);
-        const std::vector<YFingerMinutia> minutiae = {{100, 100, 1, 0, 0, 255, 255}, {150, 100, 1, 0, 0, 255, 255},
-                                                      {100, 150, 1, 0, 0, 255, 255}};
+        const std::vector<YFingerMinutia> minutiae = {
+            {100, 100, 1, 0, 0, 255, 255}, {150, 100, 1, 0, 0, 255, 255}, {100, 150, 1, 0, 0, 255, 255}};
         ytest::addMinutiae(subRecordHandle(record, 0), minutiae);
         const std::vector<YFingerMinutiaNeighbor> before = ytest::neighborsOf(subRecordHandle(record, 0), 0);
         ASSERT_EQ(before[0].index, 1);
@@ -549,8 +579,8 @@ TEST(FingerRecordMemory, RidgeCountsAboveFourteenAreClippedByTheNarrowCoding)
         const YFingerMinutiaNeighbor twenty{1, 20}, unknown{2, 255};
         ASSERT_EQ(YFingerRecordSetMinutiaNeighbor(record.get(), 0, 0, &twenty), 0);
         ASSERT_EQ(YFingerRecordSetMinutiaNeighbor(record.get(), 0, 1, &unknown), 0);
-        for (YTemplateFlags version : palm ? std::vector<YTemplateFlags>{version3}
-                                           : std::vector<YTemplateFlags>{version2, version3}) {
+        for (YTemplateFlags version :
+             palm ? std::vector<YTemplateFlags>{version3} : std::vector<YTemplateFlags>{version2, version3}) {
             const FingerRecordHolder read = recordFrom(savedRecord(record, version));
             const std::vector<YFingerMinutiaNeighbor> after = ytest::neighborsOf(subRecordHandle(read, 0), 0);
             EXPECT_EQ(after[0].ridgeCount, palm ? 20 : 14);
@@ -576,7 +606,8 @@ TEST(FingerRecordMemory, Version2RefusesARecordItsSizeFieldCannotSay)
     // Full free lists of 16 neighbours each.
     for (int s = 0; s < YFINGERR_SUB_RECORD_COUNT; ++s) {
         std::vector<YFingerMinutia> minutiae(255);
-        for (int i = 0; i < 255; ++i) minutiae[static_cast<size_t>(i)] = {static_cast<YUInt16>(i), static_cast<YUInt16>(s), 1, 0, 5, 6, 7};
+        for (int i = 0; i < 255; ++i)
+            minutiae[static_cast<size_t>(i)] = {static_cast<YUInt16>(i), static_cast<YUInt16>(s), 1, 0, 5, 6, 7};
         ytest::addMinutiae(subRecordHandle(record, s), minutiae);
         auto* lists = static_cast<YFingerMinutiaNeighbors*>(fields.subRecords[s].MinutiaeNeighbors.Items);
         for (int i = 0; i < 255; ++i) {
@@ -590,7 +621,8 @@ TEST(FingerRecordMemory, Version2RefusesARecordItsSizeFieldCannotSay)
     YSizeType size = 0;
     EXPECT_Y_ERROR(YFingerRecordGetSize(record.get(), 0, &size), -8, L"Overflow occured");
     Bytes buffer(70000, 0xEE);
-    EXPECT_EQ(YFingerRecordSaveToMemory(record.get(), buffer.data(), static_cast<YSizeType>(buffer.size()), 0, &size), -8);
+    EXPECT_EQ(YFingerRecordSaveToMemory(record.get(), buffer.data(), static_cast<YSizeType>(buffer.size()), 0, &size),
+              -8);
     EXPECT_EQ(buffer[0], 0xEE);
     // Without the grid it fits.
     EXPECT_EQ(YFingerRecordGetSize(record.get(), ytfSkipBlockOrientations, &size), 0);
@@ -636,8 +668,8 @@ TEST(FingerRecordMemory, MaxSizes)
         {1, Y_FALSE, 0, 0, 0, 0, 0, 0, -10, L"version is invalid", L"version"},
     };
     for (const auto& r : refusals) {
-        EXPECT_Y_ERROR(YFingerRecordGetMaxSize(r.version, r.palm, r.format, r.minutiae, r.type, r.cores, 0, 0, r.boWidth,
-                                               r.boHeight, &size),
+        EXPECT_Y_ERROR(YFingerRecordGetMaxSize(r.version, r.palm, r.format, r.minutiae, r.type, r.cores, 0, 0,
+                                               r.boWidth, r.boHeight, &size),
                        r.code, r.message, r.param);
     }
     EXPECT_Y_ERROR(YFingerRecordGetMaxSize(0, Y_FALSE, 0, 0, 0, 0, 0, 0, 0, 0, nullptr), -11, argumentNull);
@@ -686,9 +718,11 @@ TEST(FingerRecordMemory, RefillingAReusableRecordAllocatesNothing)
     ASSERT_EQ(YFingerRecordCreate(1, 1, 1, 1, ytfReusable, &hRecord), 0);
     FingerRecordHolder record(hRecord);
     const auto refillAndUse = [&](const Bytes& bytes, YTemplateFlags flags) {
-        EXPECT_EQ(YFingerRecordReadFromMemory(hRecord, bytes.data(), static_cast<YSizeType>(bytes.size()), flags, nullptr),
-                  0);
-        for (int i = 0; i < YFINGERR_SUB_RECORD_COUNT; ++i) EXPECT_EQ(YFingerSubRecordUpdate(subRecordHandle(record, i)), 0);
+        EXPECT_EQ(
+            YFingerRecordReadFromMemory(hRecord, bytes.data(), static_cast<YSizeType>(bytes.size()), flags, nullptr),
+            0);
+        for (int i = 0; i < YFINGERR_SUB_RECORD_COUNT; ++i)
+            EXPECT_EQ(YFingerSubRecordUpdate(subRecordHandle(record, i)), 0);
     };
     for (YTemplateFlags flags : {matcherFlags, YTemplateFlags{0}}) {
         for (const Bytes& bytes : records) refillAndUse(bytes, flags); // the lists and the grid storage grow

@@ -138,8 +138,10 @@ inline Bytes v2Record(const V2Layout& layout)
     appendU16(bytes, static_cast<uint32_t>(layout.blockOrientations.size()));
     bytes.insert(bytes.end(), layout.blockOrientations.begin(), layout.blockOrientations.end());
     for (int i = 1; i < 6; ++i)
-        if ((layout.subRecordFlags & (1 << (i - 1))) != 0) appendSubRecord(layout.subRecords[static_cast<size_t>(i)], false);
-    putU16(bytes, 4, layout.totalSize >= 0 ? static_cast<uint32_t>(layout.totalSize) : static_cast<uint32_t>(bytes.size()));
+        if ((layout.subRecordFlags & (1 << (i - 1))) != 0)
+            appendSubRecord(layout.subRecords[static_cast<size_t>(i)], false);
+    putU16(bytes, 4,
+           layout.totalSize >= 0 ? static_cast<uint32_t>(layout.totalSize) : static_cast<uint32_t>(bytes.size()));
     return bytes;
 }
 

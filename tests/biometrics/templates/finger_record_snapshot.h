@@ -48,9 +48,18 @@ inline RecordSnapshot snapshotOf(const FingerRecordHolder& record)
 {
     RecordSnapshot snapshot;
     const YFingerRecord& fields = fingerRecordFields(record);
-    snapshot.fields = {fields.width,          fields.height,         fields.horzResolution, fields.vertResolution,
-                       fields.position,       fields.impressionType, fields.patternClass,   fields.quality,
-                       fields.g,              fields.cbeffProductType, fields.subRecordFlags, fields.ridgeCountsType,
+    snapshot.fields = {fields.width,
+                       fields.height,
+                       fields.horzResolution,
+                       fields.vertResolution,
+                       fields.position,
+                       fields.impressionType,
+                       fields.patternClass,
+                       fields.quality,
+                       fields.g,
+                       fields.cbeffProductType,
+                       fields.subRecordFlags,
+                       fields.ridgeCountsType,
                        fields.minutiaFormat};
     for (int i = 0; i < YFINGERR_SUB_RECORD_COUNT; ++i) {
         const HYFingerSubRecord hSubRecord = subRecordHandle(record, i);
