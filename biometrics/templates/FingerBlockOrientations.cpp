@@ -268,6 +268,19 @@ YResult decodeBlockOrientations(const YByte* bytes, YSizeType available, YInt32 
     return Y_OK;
 }
 
+YResult codedGridLength(const YFingerRecord& record, YUInt64* pLength)
+{
+    *pLength = 0;
+    if (record.boWidth == 0 || record.boHeight == 0) return Y_OK;
+    if (record.boWidth < 0 || record.boHeight < 0 || record.boWidth > maxBlockGridSide ||
+        record.boHeight > maxBlockGridSide || record.blockOrientations == nullptr ||
+        static_cast<YUInt32>(record.boWidth * record.boHeight) > record.blockOrientationsCapacity) {
+        return raise(Y_ERROR_ARGUMENT);
+    }
+    *pLength = encodeBlockOrientations(record.boWidth, record.boHeight, record.blockOrientations, nullptr);
+    return Y_OK;
+}
+
 YResult reserveGridForRead(YFingerRecord& record, YInt32 boWidth, YInt32 boHeight, bool refill)
 {
     const auto cells = static_cast<YUInt32>(boWidth) * static_cast<YUInt32>(boHeight);

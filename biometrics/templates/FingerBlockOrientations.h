@@ -40,6 +40,11 @@ YSizeType encodeBlockOrientations(YInt32 boWidth, YInt32 boHeight, const YByte* 
 YResult decodeBlockOrientations(const YByte* bytes, YSizeType available, YInt32 boWidth, YInt32 boHeight, YByte* grid,
                                 YSizeType* pConsumed);
 
+// The coded length of the record's grid, its two dimension bytes included (0 without
+// a grid); -10 for a grid that its storage does not hold or that is wider or taller
+// than a saved record can say.
+YResult codedGridLength(const YFingerRecord& record, YUInt64* pLength);
+
 // Makes the record's grid storage ready for a grid being read: boWidth x boHeight
 // bytes, or the largest grid when the record is refilled, so that later refills
 // allocate nothing.

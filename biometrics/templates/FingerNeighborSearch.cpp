@@ -108,11 +108,17 @@ void searchNeighbors(YFingerRecord& record, YFingerSubRecord& subRecord, YInt32 
 
 YInt32 neighborIndexWord(const YFingerSubRecord& subRecord, YInt32 minutia, YInt32 neighbor, bool packed)
 {
+    return neighborIndexWordIn(distanceDirectionTable(), subRecord, minutia, neighbor, packed);
+}
+
+YInt32 neighborIndexWordIn(const YUInt16* table, const YFingerSubRecord& subRecord, YInt32 minutia, YInt32 neighbor,
+                           bool packed)
+{
     if (neighbor < 0 || neighbor >= subRecord.Minutiae.Count) return noNeighbor;
     if (!packed) return neighbor;
     const YFingerMinutia& from = minutiaeOf(subRecord)[minutia];
     const YFingerMinutia& to = minutiaeOf(subRecord)[neighbor];
-    const PointStep step = stepBetween(to.x - from.x, to.y - from.y);
+    const PointStep step = stepIn(table, to.x - from.x, to.y - from.y);
     if (step.distance == tooFarDistance) return noNeighbor;
     return static_cast<YInt32>(static_cast<YUInt32>(neighbor) | static_cast<YUInt32>(step.distance) << distanceShift |
                                static_cast<YUInt32>(directionDifference(from, to)) << directionShift);

@@ -2,6 +2,7 @@
 // minutiae are inserted or removed.
 #include "biometrics/templates/FingerNeighbors.h"
 
+#include "biometrics/templates/FingerDistanceTable.h"
 #include "core/YCheck.h"
 
 #include <cstring>
@@ -30,12 +31,13 @@ bool savedWithoutIndexes(YInt32 type) { return type == yfrctFourNeighbors || typ
 // and keeps its ridge count.
 void packEntries(YFingerSubRecord& subRecord, bool packed)
 {
+    const YUInt16* table = distanceDirectionTable();
     YFingerMinutiaNeighbors* lists = neighborListsOf(subRecord);
     for (YInt32 i = 0; i < subRecord.MinutiaeNeighbors.Count; ++i) {
         for (YInt32 k = 0; k < lists[i].count; ++k) {
             YFingerMinutiaNeighbor& entry = lists[i].entries[k];
             const YInt32 neighbor = plainNeighborIndex(entry.index);
-            if (neighbor != noNeighbor) entry.index = neighborIndexWord(subRecord, i, neighbor, packed);
+            if (neighbor != noNeighbor) entry.index = neighborIndexWordIn(table, subRecord, i, neighbor, packed);
         }
     }
 }

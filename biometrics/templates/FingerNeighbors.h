@@ -45,6 +45,10 @@ void dropNeighborIndexes(YFingerSubRecord& subRecord);
 // unless packed; packed (as a reusable record keeps it), the index with the distance
 // and the direction difference, or -1 when the neighbour is beyond the table's reach.
 YInt32 neighborIndexWord(const YFingerSubRecord& subRecord, YInt32 minutia, YInt32 neighbor, bool packed);
+// The same with the distance table (distanceDirectionTable()) fetched by the caller,
+// which packs many entries.
+YInt32 neighborIndexWordIn(const YUInt16* table, const YFingerSubRecord& subRecord, YInt32 minutia, YInt32 neighbor,
+                           bool packed);
 
 // The second step of lazy decoding: completes lists that a read left incomplete and
 // converts them from the sub-record's neighborsType to the record's ridgeCountsType.

@@ -31,7 +31,8 @@ struct FingerRecordLimits {
     YInt32 coordinate;
 };
 
-const FingerRecordLimits& limitsOf(const YFingerRecord& record);
+const FingerRecordLimits& limitsOfKind(bool palm);
+inline const FingerRecordLimits& limitsOf(const YFingerRecord& record) { return limitsOfKind(isPalmRecord(record)); }
 
 inline YFingerMinutia* minutiaeOf(const YFingerSubRecord& subRecord)
 {
@@ -58,8 +59,32 @@ inline YInt32 plainNeighborIndex(YInt32 indexWord)
 // A list with no neighbours: count 0, every entry index -1 and ridge count 255.
 YFingerMinutiaNeighbors emptyNeighborList();
 
+constexpr YInt32 allMinutiaFormatBits = yfmfQuality | yfmfCurvature | yfmfG;
+// The one minutia type above Bifurcation; a valid type, which version 2 does not store.
+constexpr YInt32 maxMinutiaType = 3;
+
+// The minutia format less the fields that ytfSkipQualities, ytfSkipCurvatures and
+// ytfSkipGs drop.
+YInt32 formatWithoutSkippedFields(YInt32 minutiaFormat, YTemplateFlags flags);
+
 // The coordinate rule of the record's kind (and image, for a bounded finger record).
 bool pointInsideRecord(const YFingerRecord& record, YInt32 x, YInt32 y);
+
+// The values a finger (palm false) or palm record accepts for its position (0-10 or
+// 20-36), impression type (0-9 or 10-15) and pattern class (0-12 or 15, or 0).
+bool positionFitsKind(bool palm, YInt32 position);
+bool impressionTypeFitsKind(bool palm, YInt32 impressionType);
+bool patternClassFitsKind(bool palm, YInt32 patternClass);
+// One of the six ridge-counts types.
+bool isRidgeCountsType(YInt32 value);
+
+// The value checks of elements stored in a record: coordinates within the record's
+// rule; a minutia's type 0-3 and quality at most 100; every singular-point angle in
+// -1..255.
+bool minutiaValid(const YFingerRecord& record, const YFingerMinutia& minutia);
+bool singularPointValid(const YFingerRecord& record, const YFingerCore& core);
+bool singularPointValid(const YFingerRecord& record, const YFingerDelta& delta);
+bool singularPointValid(const YFingerRecord& record, const YFingerDoubleCore& doubleCore);
 
 // The largest coordinate whose (c * resolution + 250) / 500 lies below size: what the
 // readers keep as maxX and maxY.

@@ -181,6 +181,58 @@ YResult YFingerRecordGetMinutiaFormat(HYFingerRecord hRecord, YInt32* pValue);
  * sub-record. */
 YResult YFingerRecordSetMinutiaFormat(HYFingerRecord hRecord, YInt32 value);
 
+/* Saved records: version 1 (read only), version 2 (finger records; 2.3 written) and
+ * version 3 (finger and palm records; 3.0 written); FingerRecordV2.h and
+ * FingerRecordV3.h give the layouts.
+ *
+ * A new record (as YFingerRecordCreate with sizes 1 and flags) filled from the
+ * buffer; on failure nothing is returned. The read flags: ytfSkipRidgeCounts,
+ * ytfSkipSingularPoints, ytfSkipBlockOrientations, ytfSkipQualities,
+ * ytfSkipCurvatures, ytfSkipGs, ytfFirstSubRecordOnly, and ytfNoCopy, which leaves
+ * the minutiae of every sub-record in the buffer until the sub-record is first used:
+ * the buffer must then stay unchanged and alive until then. pReadInfo (may be NULL)
+ * receives the version, the size the record took and its header size. */
+YResult YFingerRecordCreateFromMemory(const void* pBuffer, YSizeType bufferSize, YTemplateFlags flags,
+                                      YFingerRecordReadInfo* pReadInfo, HYFingerRecord* pHRecord);
+/* Refills a record created with ytfAllowRefill or ytfReusable (else -7, the record
+ * unchanged); a failed read leaves it reset. A reusable record refilled with
+ * ytfNoCopy allocates nothing once its lists have room. Leaves the error record as it
+ * is on success. */
+YResult YFingerRecordReadFromMemory(HYFingerRecord hRecord, const void* pBuffer, YSizeType bufferSize,
+                                    YTemplateFlags flags, YFingerRecordReadInfo* pReadInfo);
+/* The result of reading the buffer with flags 0. */
+YResult YFingerRecordCheck(const void* pBuffer, YSizeType bufferSize);
+/* Writes the record in the version of flags bits 28-31 (0: 2 for a finger record, 3
+ * for a palm record); pBuffer NULL with bufferSize 0 gives the size only. The save
+ * flags drop fields (ytfSkipQualities, ytfSkipCurvatures, ytfSkipGs), ridge counts,
+ * singular points or (version 2) the grid. A palm record in version 2: -7; a record
+ * whose version-2 size does not fit its 16-bit size field: -8; a record that is not
+ * consistent, a value outside the saved ranges or a buffer too small: -10. */
+YResult YFingerRecordSaveToMemory(HYFingerRecord hRecord, void* pBuffer, YSizeType bufferSize, YTemplateFlags flags,
+                                  YSizeType* pSize);
+YResult YFingerRecordGetSize(HYFingerRecord hRecord, YTemplateFlags flags, YSizeType* pSize);
+/* The largest saved size of a record with these counts in all six sub-records; type
+ * 132 counted at 16 neighbours a minutia, the grid (version 2 only) at one byte a
+ * block. version 0: the kind's default. */
+YResult YFingerRecordGetMaxSize(YInt32 version, YBool isPalm, YInt32 minutiaFormat, YInt32 minutiaCount,
+                                YInt32 ridgeCountsType, YInt32 coreCount, YInt32 deltaCount, YInt32 doubleCoreCount,
+                                YInt32 boWidth, YInt32 boHeight, YSizeType* pSize);
+
+/* Single fields of a saved record of any version, without building a record; they
+ * leave the error record as it is on success. Version 1 stores none of them but G:
+ * width and height read 1, resolutions 500, position, impression type, pattern
+ * class and CBEFF product type 0, quality 255. */
+YResult YFingerRecordGetWidthMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue);
+YResult YFingerRecordGetHeightMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue);
+YResult YFingerRecordGetHorzResolutionMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue);
+YResult YFingerRecordGetVertResolutionMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue);
+YResult YFingerRecordGetPositionMem(const void* pBuffer, YSizeType bufferSize, YInt32* pValue);
+YResult YFingerRecordGetImpressionTypeMem(const void* pBuffer, YSizeType bufferSize, YInt32* pValue);
+YResult YFingerRecordGetPatternClassMem(const void* pBuffer, YSizeType bufferSize, YInt32* pValue);
+YResult YFingerRecordGetQualityMem(const void* pBuffer, YSizeType bufferSize, YByte* pValue);
+YResult YFingerRecordGetGMem(const void* pBuffer, YSizeType bufferSize, YByte* pValue);
+YResult YFingerRecordGetCbeffProductTypeMem(const void* pBuffer, YSizeType bufferSize, YUInt16* pValue);
+
 /* The size the record would take in the version-1 layout, which readers still accept
  * but no writer produces: the minutiae of the main sub-record within 2047 units of
  * the origin (the smallest x and y of the minutiae and singular points), 4 bytes each

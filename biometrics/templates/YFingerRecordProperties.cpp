@@ -9,14 +9,6 @@ using namespace y::templates;
 
 namespace {
 
-constexpr YInt32 maxFingerPosition = 10;
-constexpr YInt32 minPalmPosition = 20;
-constexpr YInt32 maxPalmPosition = 36;
-constexpr YInt32 maxImpressionType = 15;
-constexpr YInt32 maxFingerPatternClass = 12;
-constexpr YInt32 unclassifiablePatternClass = 15;
-constexpr YInt32 allMinutiaFormatBits = yfmfQuality | yfmfCurvature | yfmfG;
-
 // Clears the error record and checks the handle (and the out-argument), then reads.
 template <typename Value, typename Read>
 YResult getField(HYFingerRecord hRecord, Value* pValue, Read read)
@@ -39,39 +31,6 @@ YResult setField(HYFingerRecord hRecord, Accepted accepted, Write write)
     if (!accepted(record)) return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE);
     write(record);
     return Y_OK;
-}
-
-bool positionFitsKind(const YFingerRecord& record, YInt32 position)
-{
-    if (isPalmRecord(record)) return position >= minPalmPosition && position <= maxPalmPosition;
-    return position >= 0 && position <= maxFingerPosition;
-}
-
-bool impressionTypeFitsKind(const YFingerRecord& record, YInt32 impressionType)
-{
-    if (impressionType < 0 || impressionType > maxImpressionType) return false;
-    return (impressionType >= YFINGERR_MIN_PALM_IMPRESSION_TYPE) == isPalmRecord(record);
-}
-
-bool patternClassFitsKind(const YFingerRecord& record, YInt32 patternClass)
-{
-    if (isPalmRecord(record)) return patternClass == 0;
-    return (patternClass >= 0 && patternClass <= maxFingerPatternClass) || patternClass == unclassifiablePatternClass;
-}
-
-bool isRidgeCountsType(YInt32 value)
-{
-    switch (value) {
-    case yfrctNone:
-    case yfrctFourNeighbors:
-    case yfrctEightNeighbors:
-    case yfrctFourNeighborsWithIndexes:
-    case yfrctEightNeighborsWithIndexes:
-    case yfrctVariableNeighborsWithIndexes:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Gives every minutia of the sub-record the absent value of each field in cleared.
@@ -117,7 +76,7 @@ YResult YFingerRecordGetPosition(HYFingerRecord hRecord, YInt32* pValue)
 YResult YFingerRecordSetPosition(HYFingerRecord hRecord, YInt32 value)
 {
     return setField(
-        hRecord, [value](const YFingerRecord& record) { return positionFitsKind(record, value); },
+        hRecord, [value](const YFingerRecord& record) { return positionFitsKind(isPalmRecord(record), value); },
         [value](YFingerRecord& record) { record.position = value; });
 }
 
@@ -129,7 +88,7 @@ YResult YFingerRecordGetImpressionType(HYFingerRecord hRecord, YInt32* pValue)
 YResult YFingerRecordSetImpressionType(HYFingerRecord hRecord, YInt32 value)
 {
     return setField(
-        hRecord, [value](const YFingerRecord& record) { return impressionTypeFitsKind(record, value); },
+        hRecord, [value](const YFingerRecord& record) { return impressionTypeFitsKind(isPalmRecord(record), value); },
         [value](YFingerRecord& record) { record.impressionType = value; });
 }
 
@@ -141,7 +100,7 @@ YResult YFingerRecordGetPatternClass(HYFingerRecord hRecord, YInt32* pValue)
 YResult YFingerRecordSetPatternClass(HYFingerRecord hRecord, YInt32 value)
 {
     return setField(
-        hRecord, [value](const YFingerRecord& record) { return patternClassFitsKind(record, value); },
+        hRecord, [value](const YFingerRecord& record) { return patternClassFitsKind(isPalmRecord(record), value); },
         [value](YFingerRecord& record) { record.patternClass = value; });
 }
 

@@ -12,14 +12,6 @@ using namespace y::templates;
 
 namespace {
 
-constexpr YInt32 noAngle = -1;
-constexpr YInt32 maxAngle = 255;
-
-bool angleValid(YInt32 angle)
-{
-    return angle >= noAngle && angle <= maxAngle;
-}
-
 template <typename Point>
 struct PointKind;
 
@@ -27,7 +19,6 @@ template <>
 struct PointKind<YFingerCore> {
     static YList& list(YFingerRecord& record) { return record.Cores; }
     static YInt32 limit(const FingerRecordLimits& limits) { return limits.cores; }
-    static bool anglesValid(const YFingerCore& core) { return angleValid(core.angle); }
     static constexpr bool indexMessages = true;
 };
 
@@ -35,10 +26,6 @@ template <>
 struct PointKind<YFingerDelta> {
     static YList& list(YFingerRecord& record) { return record.Deltas; }
     static YInt32 limit(const FingerRecordLimits& limits) { return limits.deltas; }
-    static bool anglesValid(const YFingerDelta& delta)
-    {
-        return angleValid(delta.angle1) && angleValid(delta.angle2) && angleValid(delta.angle3);
-    }
     static constexpr bool indexMessages = true;
 };
 
@@ -46,7 +33,6 @@ template <>
 struct PointKind<YFingerDoubleCore> {
     static YList& list(YFingerRecord& record) { return record.DoubleCores; }
     static YInt32 limit(const FingerRecordLimits& limits) { return limits.doubleCores; }
-    static bool anglesValid(const YFingerDoubleCore&) { return true; }
     // Removing a double core reports an index outside the list with the default
     // message only.
     static constexpr bool indexMessages = false;
@@ -71,8 +57,7 @@ YList* pointsOf(YFingerRecord* pRecord)
 template <typename Point>
 YResult checkPoint(const YFingerRecord& record, const Point* pValue)
 {
-    if (!pointInsideRecord(record, pValue->x, pValue->y) || !PointKind<Point>::anglesValid(*pValue))
-        return y::raise(Y_ERROR_ARGUMENT);
+    if (!singularPointValid(record, *pValue)) return y::raise(Y_ERROR_ARGUMENT);
     return Y_OK;
 }
 

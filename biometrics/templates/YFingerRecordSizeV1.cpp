@@ -12,7 +12,6 @@ using namespace y::templates;
 
 namespace {
 
-constexpr YInt32 allMinutiaFormatBits = yfmfQuality | yfmfCurvature | yfmfG;
 // Stored coordinates are 11-bit offsets from the origin.
 constexpr YInt32 maxOffsetFromOrigin = 2047;
 constexpr YInt32 maxOrigin = 2047;
@@ -32,14 +31,6 @@ YUInt64 sizeOf(const V1Parts& parts)
     if (parts.singularPoints > 0) size += 1 + 4 * parts.singularPoints;
     if (parts.gValues) size += parts.minutiae;
     return size;
-}
-
-YTemplateFlags keptFormat(YInt32 minutiaFormat, YTemplateFlags flags)
-{
-    YInt32 format = minutiaFormat;
-    if ((flags & ytfSkipCurvatures) != 0) format &= ~yfmfCurvature;
-    if ((flags & ytfSkipGs) != 0) format &= ~yfmfG;
-    return static_cast<YTemplateFlags>(format);
 }
 
 template <typename Point, typename Visit>
@@ -82,25 +73,10 @@ Origin originOf(const YFingerRecord& record)
     return origin;
 }
 
-// The grid's coded length; -10 for a grid that its storage does not hold or that is
-// wider or taller than a saved record can say.
-YResult gridBytesOf(const YFingerRecord& record, YUInt64* pBytes)
-{
-    *pBytes = 0;
-    if (record.boWidth == 0 || record.boHeight == 0) return Y_OK;
-    if (record.boWidth < 0 || record.boHeight < 0 || record.boWidth > maxBlockGridSide ||
-        record.boHeight > maxBlockGridSide || record.blockOrientations == nullptr ||
-        static_cast<YUInt32>(record.boWidth * record.boHeight) > record.blockOrientationsCapacity) {
-        return y::raise(Y_ERROR_ARGUMENT);
-    }
-    *pBytes = encodeBlockOrientations(record.boWidth, record.boHeight, record.blockOrientations, nullptr);
-    return Y_OK;
-}
-
 // The record as version 1 would store it.
 YResult v1PartsOf(const YFingerRecord& record, YTemplateFlags flags, V1Parts* pParts)
 {
-    const YTemplateFlags format = keptFormat(record.minutiaFormat, flags);
+    const YInt32 format = formatWithoutSkippedFields(record.minutiaFormat, flags);
     const Origin origin = originOf(record);
     const YFingerSubRecord& subRecord = record.subRecords[yfsrSubRecord];
     bool anyCurvature = false, anyG = false;
@@ -118,7 +94,7 @@ YResult v1PartsOf(const YFingerRecord& record, YTemplateFlags flags, V1Parts* pP
             if (origin.reaches(x, y)) ++pParts->singularPoints;
         });
     }
-    if ((flags & ytfSkipBlockOrientations) == 0) Y_RETURN_IF_FAILED(gridBytesOf(record, &pParts->gridBytes));
+    if ((flags & ytfSkipBlockOrientations) == 0) Y_RETURN_IF_FAILED(codedGridLength(record, &pParts->gridBytes));
     return Y_OK;
 }
 

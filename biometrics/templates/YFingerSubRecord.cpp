@@ -33,11 +33,7 @@ YResult normalizedMinutia(const YFingerRecord& record, const YFingerMinutia* pVa
     if ((record.minutiaFormat & yfmfQuality) == 0) minutia.quality = YFINGERR_NO_MINUTIA_QUALITY;
     if ((record.minutiaFormat & yfmfCurvature) == 0) minutia.curvature = YFINGERR_NO_MINUTIA_CURVATURE;
     if ((record.minutiaFormat & yfmfG) == 0) minutia.g = YFINGERR_NO_MINUTIA_G;
-    constexpr YInt32 maxMinutiaType = 3;
-    if (!pointInsideRecord(record, minutia.x, minutia.y) || minutia.type < 0 || minutia.type > maxMinutiaType ||
-        minutia.quality > YFINGERR_MAX_MINUTIA_QUALITY) {
-        return y::raise(Y_ERROR_ARGUMENT);
-    }
+    if (!minutiaValid(record, minutia)) return y::raise(Y_ERROR_ARGUMENT);
     *pMinutia = minutia;
     return Y_OK;
 }
