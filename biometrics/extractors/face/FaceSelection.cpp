@@ -3,6 +3,7 @@
 #include "biometrics/extractors/face/detection/FaceBlock.h"
 #include "core/YCheck.h"
 #include "core/YMemory.h"
+#include "images/YImageInternal.h"
 
 #include <memory>
 #include <utility>
@@ -14,12 +15,10 @@ constexpr YDouble confidenceOffset = 25;
 constexpr YDouble confidenceMax = 100;
 constexpr YDouble widestKey = 2147483647;
 
-struct MemFree {
-    void operator()(void* block) const { YMemFree(block); }
-};
+using y::images::BlockFree;
 
 template <typename T>
-YResult allocateArray(YInt32 count, std::unique_ptr<T[], MemFree>* pArray)
+YResult allocateArray(YInt32 count, std::unique_ptr<T[], BlockFree>* pArray)
 {
     void* block = nullptr;
     Y_RETURN_IF_FAILED(YMemAlloc(sizeof(T) * static_cast<size_t>(count), &block));
@@ -75,8 +74,8 @@ YResult SelectDetectedFaces(const FaceCandidate* pCandidates, YInt32 candidateCo
     for (YInt32 i = 0; i < candidateCount; ++i) passing += FaceConfidenceOfScore(pCandidates[i].Score) > storedThreshold;
     if (passing == 0) return Y_OK;
 
-    std::unique_ptr<YDetectedFace[], MemFree> faces;
-    std::unique_ptr<YDouble[], MemFree> keys;
+    std::unique_ptr<YDetectedFace[], BlockFree> faces;
+    std::unique_ptr<YDouble[], BlockFree> keys;
     Y_RETURN_IF_FAILED(allocateArray(passing, &faces));
     Y_RETURN_IF_FAILED(allocateArray(passing, &keys));
     YInt32 count = 0;

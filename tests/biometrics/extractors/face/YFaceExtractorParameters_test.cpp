@@ -12,7 +12,7 @@
 
 namespace {
 
-using ytest::extractorParameterId;
+using ytest::parameterId;
 
 // One parameter: its group, id, name and declared type, its default, its range (bounds
 // that values just outside must be refused at), a value in range that differs from the
@@ -135,33 +135,33 @@ TEST_F(FaceExtractorParameters, DeclaresEveryParameterInItsGroupWithItsNameAndTy
     const YUInt16 groups[] = {10100, 10200, 10300, 10400, 10500};
     const wchar_t* groupNames[] = {L"Face", L"Eyes", L"Extract", L"Stream", L"Generalization"};
     YInt32 count = 0;
-    ASSERT_EQ(YObjectGetParameterW(extractor, extractorParameterId(0, ypcSubParameterCount), &count), 0);
+    ASSERT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterCount), &count), 0);
     ASSERT_EQ(count, 5);
     for (YUInt32 g = 0; g < 5; ++g) {
         YUInt16 number = 0;
-        EXPECT_EQ(YObjectGetParameterW(extractor, extractorParameterId(0, ypcSubParameterId, g), &number), 0);
+        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterId, g), &number), 0);
         EXPECT_EQ(number, groups[g]);
         YWChar name[32] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, extractorParameterId(groups[g], ypcName), name), 0);
+        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(groups[g], ypcName), name), 0);
         EXPECT_EQ(std::wstring(name), groupNames[g]);
 
         std::vector<YUInt16> members;
         for (const ParameterRow& row : parameterTable())
             if (row.group == groups[g]) members.push_back(static_cast<YUInt16>(row.id));
-        EXPECT_EQ(YObjectGetParameterW(extractor, extractorParameterId(groups[g], ypcSubParameterCount), &count), 0);
+        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterCount), &count), 0);
         ASSERT_EQ(count, static_cast<YInt32>(members.size())) << groups[g];
         for (YUInt32 i = 0; i < members.size(); ++i) {
-            EXPECT_EQ(YObjectGetParameterW(extractor, extractorParameterId(groups[g], ypcSubParameterId, i), &number), 0);
+            EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterId, i), &number), 0);
             EXPECT_EQ(number, members[i]) << "member " << i << " of " << groups[g];
         }
     }
     for (const ParameterRow& row : parameterTable()) {
         SCOPED_TRACE(testing::Message() << row.id);
         YInt32 type = -1;
-        EXPECT_EQ(YObjectGetParameterW(extractor, extractorParameterId(row.id, ypcValueType), &type), 0);
+        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(row.id, ypcValueType), &type), 0);
         EXPECT_EQ(type, row.type);
         YWChar name[64] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, extractorParameterId(row.id, ypcName), name), 0);
+        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(row.id, ypcName), name), 0);
         EXPECT_EQ(std::wstring(name), row.name);
     }
 }
@@ -284,13 +284,13 @@ TEST_F(FaceExtractorParameters, TemplateSizesListFourStandardValues)
     } sizes[] = {{0, L"Small"}, {64, L"Medium"}, {128, L"Large"}, {256, L"VeryLarge"}};
     for (const YUInt32 id : {YFEX_PARAMETER_TEMPLATE_SIZE, YFEX_PARAMETER_COMPRESSED_TEMPLATE_SIZE}) {
         YInt32 count = 0;
-        EXPECT_GE(YObjectGetParameterW(extractor, extractorParameterId(id, ypcStdValueCount), &count), 0);
+        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(id, ypcStdValueCount), &count), 0);
         ASSERT_EQ(count, 4);
         for (YUInt32 i = 0; i < 4; ++i) {
             YInt32 value = -1;
             YWChar name[16] = {};
-            EXPECT_GE(YObjectGetParameterW(extractor, extractorParameterId(id, ypcStdValue, i), &value), 0);
-            EXPECT_GE(YObjectGetParameterW(extractor, extractorParameterId(id, ypcStdValueName, i), name), 0);
+            EXPECT_GE(YObjectGetParameterW(extractor, parameterId(id, ypcStdValue, i), &value), 0);
+            EXPECT_GE(YObjectGetParameterW(extractor, parameterId(id, ypcStdValueName, i), name), 0);
             EXPECT_EQ(value, sizes[i].value);
             EXPECT_EQ(std::wstring(name), sizes[i].name);
         }
@@ -385,17 +385,17 @@ TEST_F(FaceExtractorParameters, CopyBringsTheDetectorSetAndTheSetterValuesAlong)
     HYFaceExtractor source = nullptr;
     ASSERT_EQ(YFaceExtractorCreate(&source), 0);
     const YInt16 deviation = 46;
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_MAX_ROLL_ANGLE_DEVIATION), &deviation),
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_MAX_ROLL_ANGLE_DEVIATION), &deviation),
               0);
     const YInt32 minIod = 80, templateSize = 0, compressed = 64;
     const YDouble threshold = 30;
     const YBool deinterlace = Y_TRUE;
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_MIN_IOD), &minIod), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_CONFIDENCE_THRESHOLD), &threshold), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_TEMPLATE_SIZE), &templateSize), 0);
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_COMPRESSED_TEMPLATE_SIZE), &compressed),
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_MIN_IOD), &minIod), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_CONFIDENCE_THRESHOLD), &threshold), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_TEMPLATE_SIZE), &templateSize), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_COMPRESSED_TEMPLATE_SIZE), &compressed),
               0);
-    ASSERT_EQ(YObjectSetParameterW(source, extractorParameterId(YFEX_PARAMETER_DEINTERLACE), &deinterlace), 0);
+    ASSERT_EQ(YObjectSetParameterW(source, parameterId(YFEX_PARAMETER_DEINTERLACE), &deinterlace), 0);
 
     ASSERT_EQ(YTypeCopyParameters(extractor, source), 0);
     EXPECT_EQ(detectorCount(), 5);
