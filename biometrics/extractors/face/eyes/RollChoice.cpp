@@ -9,13 +9,6 @@
 
 namespace {
 
-// The strip's integral image: margins and cell counts, and the one scale scanned.
-constexpr YUInt32 stripMarginX = 3;
-constexpr YUInt32 stripMarginY = 4;
-constexpr YUInt32 stripIntegralWidth = rollStripWidth + 2 * stripMarginX + 1;
-constexpr YUInt32 stripIntegralHeight = rollTileSize + 2 * stripMarginY + 1;
-constexpr YSingle stripScale = 3.0f;
-
 // The window origins scanned per tile, from (73 k, 1) in integral cells.
 constexpr YInt32 tileScanTop = 1;
 constexpr YInt32 tileScanSize = 7;
@@ -76,11 +69,11 @@ YResult RateTilesFrontal(HYImage pStrip, CascadeClassifier* pClassifier, YDouble
     if (classifier.Scanner == nullptr || classifier.Normalizer == 0) return y::raiseInvalid(L"pClassifier");
 
     YUInt32* cells = nullptr;
-    Y_RETURN_IF_FAILED(IntegralImageCreate(pStrip, stripMarginX, stripMarginY, &cells));
+    Y_RETURN_IF_FAILED(IntegralImageCreate(pStrip, rollStripMarginX, rollStripMarginY, &cells));
     const std::unique_ptr<YUInt32, IntegralFree> integral(cells);
     const IntegralBinding binding{classifier};
-    Y_RETURN_IF_FAILED(CascadeClassifierSetImage(&classifier, stripIntegralWidth, stripIntegralHeight, stripMarginX,
-                                                 stripMarginY, cells, stripScale, stripScale, stripScale));
+    Y_RETURN_IF_FAILED(CascadeClassifierSetImage(&classifier, rollStripIntegralWidth, rollStripIntegralHeight, rollStripMarginX,
+                                                 rollStripMarginY, cells, rollStripScale, rollStripScale, rollStripScale));
     if (classifier.ScaleCount < 1) return y::raiseInvalid(L"pClassifier");
 
     YList detected{};

@@ -5,6 +5,14 @@
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
 #include "biometrics/extractors/face/eyes/RollStrip.h"
 
+// The strip's integral image as the frontal-face classifier scans it: margins and cell
+// counts, and the one scale scanned.
+inline constexpr YUInt32 rollStripMarginX = 3;
+inline constexpr YUInt32 rollStripMarginY = 4;
+inline constexpr YUInt32 rollStripIntegralWidth = rollStripWidth + 2 * rollStripMarginX + 1;
+inline constexpr YUInt32 rollStripIntegralHeight = rollTileSize + 2 * rollStripMarginY + 1;
+inline constexpr YSingle rollStripScale = 3.0f;
+
 // The tiles first..last (inclusive) that remain candidates.
 struct TileRange {
     YInt32 First = 0;

@@ -1,0 +1,156 @@
+/* The face extractor: finds the faces of an 8-bit grayscale image, locates their eyes
+ * and turns a face into a face template; it holds the settings of every step as
+ * parameters, the rotated face detectors and the Gabor filter banks that follow from
+ * them, and the state of one extraction from a stream of frames.
+ *
+ * Images accepted by every detection and extraction function: a YGrayscaleImage with
+ * minimum pixel value 0 and maximum 255, at most 65535 (Y_USHORT_MAX) pixels wide and
+ * high. Every function clears the calling thread's error record on entry, checks its
+ * handle and pointer arguments in the order of its arguments and returns a YResult.
+ * Extractors are freed with YObjectFree; one thread at a time uses an extractor, and its
+ * parameters do not change while it works.
+ *
+ * Parameters, by group (ids of the parameter engine; YObjectResetParameters restores the
+ * defaults and abandons a stream extraction; while a stream extraction runs every write
+ * fails with -7):
+ *
+ * Face (10100): MinIod and MaxIod (int32, 40 and 4000, 10 to 16384; each drags the
+ * other along so that MinIod <= MaxIod), ConfidenceThreshold (double, 50, 0 to 100: a
+ * face passes when its confidence is above v / 2 + 25), FavorLargestFace (boolean,
+ * true: DetectFaces lists the largest first, else the most confident), MaxRollAngleDeviation
+ * (int16, 15, 0 to 180: 1 detector up to 15, 3 from 16, 5 from 46 ... 12 from 166),
+ * Deinterlace and StretchContrast (booleans, false), ImageRatioStep (single, 2^(1/3),
+ * above 1 and below 2: the scale step of the detection pyramid).
+ *
+ * Eyes (10200): UseRadialSymmetry (true), ObserveX 63, ObserveY 42, MinRadius 10,
+ * MaxRadius 12, RsvThreshold 200000 (int32, 0 and up), RsaThreshold (single, pi/20),
+ * RscThreshold (single, 0.13), UseFrontalFaceClassifier (false at creation; a reset
+ * leaves it as it is).
+ *
+ * Extract (10300): see the YFEX_PARAMETER_ constants; TemplateSize (Small, Medium,
+ * Large, VeryLarge; default Large) also sets the three translation types;
+ * CompressedTemplateSize accepts Small, Medium and Large.
+ *
+ * Stream (10400): BestRecordCount 5 (1 to 16), UseLivenessCheck false, LivenessThreshold
+ * 50 (0 to 100), MaxRecordsPerTemplate 4 (1 to 255).
+ *
+ * Generalization (10500): Unused (int32, 0 at creation, not reset). */
+#ifndef VIGILUX_EXTRACTORS_FACE_YFACEEXTRACTOR_H
+#define VIGILUX_EXTRACTORS_FACE_YFACEEXTRACTOR_H
+
+#include "biometrics/extractors/face/YFaceDetection.h"
+#include "core/YObject.h"
+#include "images/YImage.h"
+
+typedef HYObject HYFaceExtractor;
+
+/* Template sizes: feature blocks per record 1, 5, 9 and 25. */
+#define YFEX_TEMPLATE_SIZE_SMALL 0
+#define YFEX_TEMPLATE_SIZE_MEDIUM 64
+#define YFEX_TEMPLATE_SIZE_LARGE 128
+#define YFEX_TEMPLATE_SIZE_VERY_LARGE 256
+
+/* The outcome of one face template extraction. */
+typedef enum YExtractionStatus_ {
+    yesNone = 0,
+    yesTemplateExtracted = 1, /* the only status that returns a template */
+    yesFaceNotDetected = 2,
+    yesEyesNotDetected = 3,
+    yesFaceTooCloseToImageBorder = 4,
+    yesPoorQuality1 = 100, /* a partial face quality below FaceQualityThreshold */
+    yesPoorQuality2 = 101,
+    yesPoorQuality3 = 102,
+    yesLivenessCheckFailed = 200,
+    yesNoTemplateFromStream = 300
+} YExtractionStatus;
+
+#define YFEX_PARAMETER_FACE 10100
+#define YFEX_PARAMETER_MIN_IOD 10101
+#define YFEX_PARAMETER_MAX_IOD 10102
+#define YFEX_PARAMETER_CONFIDENCE_THRESHOLD 10103
+#define YFEX_PARAMETER_FAVOR_LARGEST_FACE 10104
+#define YFEX_PARAMETER_MAX_ROLL_ANGLE_DEVIATION 10105
+#define YFEX_PARAMETER_DEINTERLACE 10106
+#define YFEX_PARAMETER_IMAGE_RATIO_STEP 10107
+#define YFEX_PARAMETER_STRETCH_CONTRAST 10108
+
+#define YFEX_PARAMETER_EYES 10200
+#define YFEX_PARAMETER_OBSERVE_X 10206
+#define YFEX_PARAMETER_OBSERVE_Y 10207
+#define YFEX_PARAMETER_MIN_RADIUS 10208
+#define YFEX_PARAMETER_MAX_RADIUS 10209
+#define YFEX_PARAMETER_RSV_THRESHOLD 10210
+#define YFEX_PARAMETER_RSA_THRESHOLD 10211
+#define YFEX_PARAMETER_RSC_THRESHOLD 10212
+#define YFEX_PARAMETER_USE_RADIAL_SYMMETRY 10213
+#define YFEX_PARAMETER_USE_FRONTAL_FACE_CLASSIFIER 10214
+
+#define YFEX_PARAMETER_EXTRACT 10300
+#define YFEX_PARAMETER_COMPRESS 10302
+#define YFEX_PARAMETER_USE_GEOMETRIC_NORMALIZATION 10303
+#define YFEX_PARAMETER_CHECK_FACE_QUALITY 10304
+#define YFEX_PARAMETER_USE_PHOTOMETRIC_NORMALIZATION 10305
+#define YFEX_PARAMETER_USE_CLUSTER_NORMALIZATION 10306
+#define YFEX_PARAMETER_CORRECTION_ANGLE 10307
+#define YFEX_PARAMETER_NUMERATOR 10309
+#define YFEX_PARAMETER_DENOMINATOR 10310
+#define YFEX_PARAMETER_UP_DENOMINATOR 10311
+#define YFEX_PARAMETER_YAW_ANGLE 10312
+#define YFEX_PARAMETER_PITCH_ANGLE 10313
+#define YFEX_PARAMETER_ROLL_ANGLE 10314
+#define YFEX_PARAMETER_RADIUS_COEF 10315
+#define YFEX_PARAMETER_CENTER_TRANSL_TYPE 10316
+#define YFEX_PARAMETER_CORNER_TRANSL_TYPE 10317
+#define YFEX_PARAMETER_SIDE_TRANSL_TYPE 10318
+#define YFEX_PARAMETER_USE_DETECTED_EYES 10319
+#define YFEX_PARAMETER_USE_PHN_SQI_WITH_GLOBAL_HIST_EQ 10320
+#define YFEX_PARAMETER_USE_PHN_LOCAL_HIST_EQ 10321
+#define YFEX_PARAMETER_USE_PHN_LOCAL_NORMALIZATION 10322
+#define YFEX_PARAMETER_USE_PHN_DOG 10323
+#define YFEX_PARAMETER_SUM_PHOTOMETRIC_NORMALIZATIONS 10330
+#define YFEX_PARAMETER_USE_PHN_SUM_OF_LHE_AND_LN 10331
+#define YFEX_PARAMETER_PHN_SQI_BLUR_RADIUS 10340
+#define YFEX_PARAMETER_PHN_LOCAL_HIST_EQ_RADIUS 10341
+#define YFEX_PARAMETER_PHN_LOCAL_NORMALIZATION_RADIUS 10342
+#define YFEX_PARAMETER_FACE_QUALITY_THRESHOLD 10350
+#define YFEX_PARAMETER_TEMPLATE_SIZE 10360
+#define YFEX_PARAMETER_CHECK_TOO_CLOSE_TO_IMAGE_BORDER 10370
+#define YFEX_PARAMETER_COMPRESSED_TEMPLATE_SIZE 10601
+#define YFEX_PARAMETER_DEINTERLACE_VERTICALLY 10701
+
+#define YFEX_PARAMETER_STREAM 10400
+#define YFEX_PARAMETER_BEST_RECORD_COUNT 10401
+#define YFEX_PARAMETER_USE_LIVENESS_CHECK 10402
+#define YFEX_PARAMETER_LIVENESS_THRESHOLD 10403
+#define YFEX_PARAMETER_MAX_RECORDS_PER_TEMPLATE 10408
+
+#define YFEX_PARAMETER_GENERALIZATION 10500
+#define YFEX_PARAMETER_UNUSED 10501
+
+Y_BEGIN_C_DECLS
+
+HYType YFaceExtractorTypeDescriptor(void);
+
+/* A new extractor with the default parameters. On failure *pHExtractor is NULL. */
+YResult YFaceExtractorCreate(HYFaceExtractor* pHExtractor);
+
+/* Every face of the image whose confidence is above the threshold, largest first with
+ * FavorLargestFace, else most confident first. *pArFaces receives an array allocated
+ * with the core's allocator (the caller frees it with YMemFree), or NULL with
+ * *pFaceCount 0 when no face passes. */
+YResult YFaceExtractorDetectFaces(HYFaceExtractor hExtractor, HYImage hImage, YInt32* pFaceCount,
+                                  YDetectedFace** pArFaces);
+
+/* The one face with the highest confidence above the threshold: *pDetected 1 and *pFace
+ * the face, or *pDetected 0 with *pFace untouched. */
+YResult YFaceExtractorDetectFace(HYFaceExtractor hExtractor, HYImage hImage, YBool* pDetected, YDetectedFace* pFace);
+
+/* The detection details of the face: the face with its roll refined by up to 20 degrees
+ * (Yaw and Pitch 0) and its two eyes with their confidences; EyesAvailable when either
+ * confidence is above 0. */
+YResult YFaceExtractorDetectFacialFeatures(HYFaceExtractor hExtractor, HYImage hImage, const YDetectedFace* pFace,
+                                           YFaceDetectionDetails* pDetectionDetails);
+
+Y_END_C_DECLS
+
+#endif
