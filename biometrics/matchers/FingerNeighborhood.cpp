@@ -105,8 +105,10 @@ int64_t centralFactor(const SimilarityWeights& weights, const NeighborhoodCode& 
 
 YInt32 combineSimilarity(const SimilarityWeights& weights, int64_t factor, const SlotSums& sums)
 {
-    const int64_t weighted = int64_t{sums.otherDistance} * weights.wDo + int64_t{sums.otherDirection} * weights.wAo +
-                             int64_t{sums.sameDistance} * weights.wDs + int64_t{sums.sameDirection} * weights.wAs;
+    int64_t weighted = saturatingMultiply(sums.otherDistance, weights.wDo);
+    weighted = saturatingAdd(weighted, saturatingMultiply(sums.otherDirection, weights.wAo));
+    weighted = saturatingAdd(weighted, saturatingMultiply(sums.sameDistance, weights.wDs));
+    weighted = saturatingAdd(weighted, saturatingMultiply(sums.sameDirection, weights.wAs));
     const int64_t scaled = saturatingAdd(saturatingMultiply(factor, weighted), similarityRounding);
     return clampToInt32(scaled >> similarityShift);
 }

@@ -67,10 +67,10 @@ inline bool similarityKernelFits(const SimilarityWeights& weights)
 // The sums of the terms of the slots that agree, split by whether the slot's
 // neighbours are of the central minutiae's one type.
 struct SlotSums {
-    YInt32 otherDistance;
-    YInt32 otherDirection;
-    YInt32 sameDistance;
-    YInt32 sameDirection;
+    int64_t otherDistance;
+    int64_t otherDirection;
+    int64_t sameDistance;
+    int64_t sameDirection;
 };
 
 // Curvature times G factor of two minutiae (0: no similarity).
