@@ -52,7 +52,7 @@ BENCHMARK(BM_FingerSubRecord)
 
 void BM_PalmSubRecord(benchmark::State& state)
 {
-    compareLoop(state, true, ytest::spreadMinutiae(6, 1000, 2400, 0), defaultFingerMatcherParams(true));
+    compareLoop(state, true, ytest::palmMinutiae(6, 1000, 2400), defaultFingerMatcherParams(true));
 }
 BENCHMARK(BM_PalmSubRecord)->Unit(benchmark::kMillisecond);
 

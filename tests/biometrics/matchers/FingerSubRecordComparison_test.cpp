@@ -235,9 +235,8 @@ TEST(FingerSubRecordComparison, DetailsWithoutRoomForThePairsAreRefused)
 
 TEST(FingerSubRecordComparison, PalmPairsUpTo4096MinutiaeEachCompare)
 {
-    const std::vector<YFingerMinutia> probeMinutiae =
-        ytest::spreadMinutiae(19, 4096, YFINGERR_MAX_PALM_COORDINATE, 0);
-    std::vector<YFingerMinutia> galleryMinutiae = ytest::spreadMinutiae(20, 4097, YFINGERR_MAX_PALM_COORDINATE, 0);
+    const std::vector<YFingerMinutia> probeMinutiae = ytest::syntheticMinutiae(19, 4096, true);
+    std::vector<YFingerMinutia> galleryMinutiae = ytest::syntheticMinutiae(20, 4097, true);
     const ytest::SavedRecordShape palm{true, 255, false};
     const std::vector<YByte> probe = ytest::savedMinutiaeRecord(probeMinutiae, palm);
     const std::vector<YByte> tooLarge = ytest::savedMinutiaeRecord(galleryMinutiae, palm);

@@ -15,31 +15,21 @@
 
 namespace ytest {
 
-// Minutiae of types 1 and 2 (now and then 0 or 3) inside [margin, limit - margin].
-inline std::vector<YFingerMinutia> spreadMinutiae(uint64_t seed, int count, int limit, int margin)
-{
-    SyntheticRandom random(seed);
-    std::vector<YFingerMinutia> minutiae;
-    std::set<std::pair<int, int>> places;
-    while (static_cast<int>(minutiae.size()) < count) {
-        YFingerMinutia minutia{};
-        minutia.x = static_cast<YUInt16>(random.between(margin, limit - margin));
-        minutia.y = static_cast<YUInt16>(random.between(margin, limit - margin));
-        if (!places.insert({minutia.x, minutia.y}).second) continue;
-        minutia.type = random.chance(90) ? static_cast<YInt32>(random.between(1, 2))
-                                         : static_cast<YInt32>(random.between(0, 1) * 3);
-        minutia.angle = static_cast<YByte>(random.between(0, 255));
-        minutia.quality = static_cast<YByte>(random.between(40, 100));
-        minutia.curvature = static_cast<YByte>(random.between(0, 254));
-        minutia.g = static_cast<YByte>(random.between(0, 254));
-        minutiae.push_back(minutia);
-    }
-    return minutiae;
-}
-
 inline std::vector<YFingerMinutia> fingerMinutiae(uint64_t seed, int count)
 {
-    return spreadMinutiae(seed, count, fingerImageSize - 1, 60);
+    return syntheticMinutiae(seed, count, false);
+}
+
+// count palm minutiae crowded into a square of side (as a palm print's are, with
+// neighbours near), from the palm set over the whole coordinate range.
+inline std::vector<YFingerMinutia> palmMinutiae(uint64_t seed, int count, int side)
+{
+    std::vector<YFingerMinutia> minutiae = syntheticMinutiae(seed, count, true);
+    for (YFingerMinutia& minutia : minutiae) {
+        minutia.x = static_cast<YUInt16>(minutia.x * side / palmImageSize);
+        minutia.y = static_cast<YUInt16>(minutia.y * side / palmImageSize);
+    }
+    return minutiae;
 }
 
 // The same finger seen again: turned by turn 256ths about the middle, moved, every
@@ -67,7 +57,8 @@ inline std::vector<YFingerMinutia> noisyCopy(const std::vector<YFingerMinutia>& 
         copy.push_back(moved);
     }
     const int added = static_cast<int>(minutiae.size() / 10);
-    for (const YFingerMinutia& extra : spreadMinutiae(seed + 17, added, limit, 0)) copy.push_back(extra);
+    for (const YFingerMinutia& extra : syntheticMinutiae(seed + 17, added, limit >= fingerImageSize))
+        copy.push_back(extra);
     return copy;
 }
 
