@@ -58,10 +58,12 @@ memcheck: deps build-opt
 	scripts/run-memcheck.sh build-opt $(JOBS)
 
 # Speed goals: every benchmark binary, in the Release build. OpenCV comes in for the
-# benchmarks that print its detector's figures beside ours.
+# benchmarks that print its detector's figures beside ours; the detection benchmarks
+# read the test media.
 bench: deps
 	scripts/install-deps.sh --bench
 	$(MAKE) build
+	scripts/fetch-media.sh
 	@set -e; for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 
 # The trained face tables regenerated from OpenCV's frontal-face cascade (data/README.md);

@@ -16,10 +16,11 @@
 #include "core/YList.h"
 #include "core/YTypes.h"
 
-// The largest window that a scale may have: 255 x this many pixels still fits a
-// uint32 rectangle sum. Faces wider than about 4,100 cells of the integral image are
-// therefore not searched.
-inline constexpr YUInt64 maxScaleWindowPixels = 16843009;
+// The largest window that a scale may have. Its regions, even a few cells larger from
+// rounding, hold fewer than maxRegionPixels pixels, so that every rectangle sum fits a
+// uint32 and every division by an area can be done by its exact reciprocal. Faces wider
+// than 4,096 cells of the integral image are therefore not searched.
+inline constexpr YUInt64 maxScaleWindowPixels = YUInt64{4096} * 4096;
 
 // The largest scale tables (ScaleInfo records, per-scale references and ScaledFeature
 // records together) that a build allocates; larger ones are refused with -4.
@@ -40,11 +41,14 @@ struct ScaleInfo {
 // One feature at one scale: its region areas and the integral cells it reads, as
 // offsets from the window origin, 4 per rectangle sum (top-left, top-right,
 // bottom-left, bottom-right) in the order of FeatureShapes.h's summedRectsOf. Only the
-// first CornerCount cells are meaningful; the others are 0.
+// first CornerCount cells are meaningful; the others are 0. The reciprocals of the two
+// areas (ExactReciprocal.h) let a window's evaluation multiply where it would divide.
 struct ScaledFeature {
     YInt32 AreaA;
     YInt32 AreaB;
     YInt32 Cells[16];
+    YUInt64 ReciprocalA;
+    YUInt64 ReciprocalB;
 };
 
 // The record of one window: its origin in integral cells, its size, three angles and

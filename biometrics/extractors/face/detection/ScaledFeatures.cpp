@@ -1,6 +1,7 @@
 // Preparing one scale: every feature's geometry scaled and turned into integral-image
 // cell offsets and areas, once, so that evaluating a window reads no geometry.
 #include "biometrics/extractors/face/detection/CascadeClassifierInternal.h"
+#include "biometrics/extractors/face/imaging/ExactReciprocal.h"
 #include "biometrics/extractors/face/detection/FeatureShapes.h"
 
 #include "core/YCheck.h"
@@ -22,6 +23,10 @@ struct CellReach {
 
 bool fitsInt32(YInt64 value) { return value >= 0 && value <= INT32_MAX; }
 
+// A region of at least one pixel and few enough that its sums fit a uint32 and divide
+// exactly by the area's reciprocal.
+bool divisibleByReciprocal(YInt64 area) { return area >= 1 && static_cast<YUInt64>(area) <= y::face::maxRegionPixels; }
+
 // The four cells of a rectangle: top-left, top-right, bottom-left, bottom-right.
 bool writeCells(const FeatureRect& rect, YInt64 originX, YInt64 originY, YInt64 rowLength, YInt32* cells,
                 CellReach& reach)
@@ -42,8 +47,9 @@ bool writeCells(const FeatureRect& rect, YInt64 originX, YInt64 originY, YInt64 
 }
 
 // A feature at scale s: its origin and G values each rounded from s times the trained
-// value, the areas and cells that follow from the kind's rectangles. -1 for a kind
-// outside the fourteen and for one that covers no pixel (or too many) at this scale.
+// value, the areas, their reciprocals and the cells that follow from the kind's
+// rectangles. -1 for a kind outside the fourteen and for one whose region covers no
+// pixel (or too many) at this scale.
 YResult scaleFeature(const CalcFeature& calc, YSingle scale, YUInt32 integralWidth, ScaledFeature& scaled,
                      CellReach& reach)
 {
@@ -56,10 +62,12 @@ YResult scaleFeature(const CalcFeature& calc, YSingle scale, YUInt32 integralWid
     const YInt64 originY = static_cast<YInt64>(nearest(s * calc.Y));
 
     const y::face::FeatureAreas areas = y::face::areasOf(*shape, g);
-    if (areas.a < 1 || areas.b < 1 || !fitsInt32(areas.a) || !fitsInt32(areas.b)) return y::raise(Y_ERROR_FAILED);
+    if (!divisibleByReciprocal(areas.a) || !divisibleByReciprocal(areas.b)) return y::raise(Y_ERROR_FAILED);
     scaled = {};
     scaled.AreaA = static_cast<YInt32>(areas.a);
     scaled.AreaB = static_cast<YInt32>(areas.b);
+    scaled.ReciprocalA = y::face::reciprocalOf(static_cast<YUInt64>(areas.a));
+    scaled.ReciprocalB = y::face::reciprocalOf(static_cast<YUInt64>(areas.b));
     FeatureRect rects[4];
     const int rectCount = y::face::summedRectsOf(*shape, g, rects);
     for (int i = 0; i < rectCount; ++i) {

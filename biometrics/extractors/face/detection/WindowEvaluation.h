@@ -4,11 +4,13 @@
 // precomputed cell offsets only.
 //
 // Rectangle sums are taken in uint32 and divided unsigned. The integral image's cells
-// wrap around, but no rectangle of a scale holds more than 2^32 / 255 pixels, so every
-// sum is exact, never negative, and the unsigned division equals the signed one.
+// wrap around, but no region of a scale holds more than maxRegionPixels pixels, so every
+// sum is exact and never negative, the unsigned division equals the signed one, and the
+// division is done by multiplying with the area's exact reciprocal.
 #pragma once
 
 #include "biometrics/extractors/face/detection/CascadeClassifier.h"
+#include "biometrics/extractors/face/imaging/ExactReciprocal.h"
 
 namespace y::face {
 
@@ -29,7 +31,7 @@ inline YUInt32 featureValue(const YUInt32* origin, const ScaledFeature& scaled, 
     } else if (hidden.CornerCount > 12) {
         first += rectangleSum(origin, scaled.Cells + 12);
     }
-    return first / static_cast<YUInt32>(scaled.AreaA) - regionB / static_cast<YUInt32>(scaled.AreaB);
+    return divideByReciprocal(first, scaled.ReciprocalA) - divideByReciprocal(regionB, scaled.ReciprocalB);
 }
 
 // Low to Low + Range inclusive, by one unsigned comparison.

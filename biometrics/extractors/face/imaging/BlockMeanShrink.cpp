@@ -1,5 +1,6 @@
 #include "biometrics/extractors/face/imaging/BlockMeanShrink.h"
 
+#include "biometrics/extractors/face/imaging/ExactReciprocal.h"
 #include "biometrics/extractors/face/imaging/ScratchArray.h"
 #include "core/YCheck.h"
 #include "images/YImageInternal.h"
@@ -17,6 +18,11 @@ void shrinkRow(const YImage& source, YUInt32 top, YUInt32 n, YUInt32 resultWidth
     std::fill_n(sums, resultWidth, uint64_t{0});
     for (YUInt32 dy = 0; dy < n; ++dy) {
         const YByte* row = rowOf(source, 0, top + dy);
+        if (n == 2) {
+            // Halving, the detection run's usual shrink, in a loop the compiler vectorises.
+            for (YUInt32 bx = 0; bx < resultWidth; ++bx) sums[bx] += row[2 * size_t{bx}] + row[2 * size_t{bx} + 1];
+            continue;
+        }
         for (YUInt32 bx = 0; bx < resultWidth; ++bx) {
             const YByte* block = row + size_t{bx} * n;
             uint64_t sum = 0;
@@ -25,7 +31,20 @@ void shrinkRow(const YImage& source, YUInt32 top, YUInt32 n, YUInt32 resultWidth
         }
     }
     const uint64_t blockSize = uint64_t{n} * n;
-    for (YUInt32 bx = 0; bx < resultWidth; ++bx) out[bx] = static_cast<YByte>((sums[bx] + blockSize / 2) / blockSize);
+    if (blockSize > y::face::maxRegionPixels) {
+        for (YUInt32 bx = 0; bx < resultWidth; ++bx) out[bx] = static_cast<YByte>((sums[bx] + blockSize / 2) / blockSize);
+        return;
+    }
+    // (sum + blockSize / 2) / blockSize from the exact quotient of the sum and its
+    // remainder, without a division per pixel.
+    const YUInt64 reciprocal = y::face::reciprocalOf(blockSize);
+    const uint64_t half = blockSize / 2;
+    for (YUInt32 bx = 0; bx < resultWidth; ++bx) {
+        const auto sum = static_cast<YUInt32>(sums[bx]);
+        const YUInt32 quotient = y::face::divideByReciprocal(sum, reciprocal);
+        const uint64_t remainder = sum - uint64_t{quotient} * blockSize;
+        out[bx] = static_cast<YByte>(quotient + (remainder + half >= blockSize ? 1 : 0));
+    }
 }
 
 } // namespace

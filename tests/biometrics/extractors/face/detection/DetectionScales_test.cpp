@@ -149,15 +149,16 @@ TEST(DetectionScales, aBindOfTheSameSizeKeepsTheScalesAndSwapsTheImage)
     EXPECT_EQ(classifier->Scales[0].Scale, 2);
 }
 
-// Windows of more than 16,843,009 pixels could hold rectangle sums beyond uint32.
-TEST(DetectionScales, noWindowHoldsMorePixelsThanAUint32SumAllows)
+// Windows of more than 4096 x 4096 pixels could hold regions whose sums exceed a uint32
+// or divide inexactly by their reciprocals.
+TEST(DetectionScales, noWindowIsLargerThan4096By4096Pixels)
 {
     struct Case {
         YSingle minScale, step;
         YInt32 count, largestWindow;
     };
-    // 24 x 171 = 4104 (16,842,816 pixels) is the largest square window allowed.
-    for (const Case& c : {Case{1, 2, 8, 3072}, Case{171, 2, 1, 4104}, Case{4105.0f / 24, 2, 0, 0}}) {
+    // A window of 4096 pixels square is the largest allowed.
+    for (const Case& c : {Case{1, 2, 8, 3072}, Case{4096.0f / 24, 2, 1, 4096}, Case{4097.0f / 24, 2, 0, 0}}) {
         const HandCascade cascade = oneFeature();
         Classifier classifier = classifierOf(cascade);
         ASSERT_EQ(buildFor(classifier.get(), 20000, 20000, 0, c.minScale, c.step, 1e6f), 0);

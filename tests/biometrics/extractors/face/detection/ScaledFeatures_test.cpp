@@ -179,4 +179,24 @@ TEST(ScaledFeatures, tablesThatCannotBeEvaluatedFailTheBuildAndForgetTheIntegral
     }
 }
 
+// A region must hold few enough pixels for its sums to fit a uint32 and to divide
+// exactly by its reciprocal. The scales are built for an integral size alone: preparing
+// them reads no cell.
+TEST(ScaledFeatures, regionsAboveTheExactDivisionBoundAreRefused)
+{
+    struct Case {
+        YByte side; // of region A at scale 1; 17 times it at scale 17
+        YResult result;
+    };
+    // 241 x 17 = 4097: 16,785,409 pixels; 255 x 17 = 4335: 18,792,225, above 16,810,080.
+    for (const Case& c : {Case{241, 0}, Case{255, -1}}) {
+        HandCascade cascade;
+        cascade.addStage(0, {feature(20, 0, 0, {c.side, c.side, 1}, 0, 0, 1, 0)});
+        Classifier classifier = classifierOf(cascade);
+        EXPECT_EQ(CascadeClassifierSetImage(classifier.get(), 5000, 5000, 0, 0, nullptr, 17, 2, 17), c.result)
+            << int{c.side};
+        EXPECT_EQ(classifier->ScaleCount, c.result == 0 ? 1 : 0);
+    }
+}
+
 } // namespace

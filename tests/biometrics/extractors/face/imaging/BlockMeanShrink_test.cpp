@@ -33,6 +33,29 @@ TEST(ShrinkByBlockMean, WorkedCases)
     EXPECT_EQ(ytest::fieldsOf(copy).stride, 8u);
 }
 
+// Every factor, the halving fast path among them, rounds each block's mean half up.
+TEST(ShrinkByBlockMean, EveryBlockIsItsRoundedMean)
+{
+    const ytest::Image image = ytest::randomGrayImage(61, 47, 5);
+    const Rows pixels = ytest::rowsOf(image);
+    for (YUInt32 n : {2u, 3u, 4u, 7u}) {
+        Rows expected(47 / n, std::vector<int>(61 / n));
+        for (YUInt32 by = 0; by < 47 / n; ++by) {
+            for (YUInt32 bx = 0; bx < 61 / n; ++bx) {
+                int sum = 0;
+                for (YUInt32 dy = 0; dy < n; ++dy) {
+                    for (YUInt32 dx = 0; dx < n; ++dx) sum += pixels[by * n + dy][bx * n + dx];
+                }
+                expected[by][bx] = (sum + static_cast<int>(n * n / 2)) / static_cast<int>(n * n);
+            }
+        }
+        EXPECT_EQ(ytest::rowsOf(shrunk(image, n)), expected) << n;
+    }
+    // Sums exactly half a block above a multiple round up: 2 x 2 blocks summing 4k + 2.
+    const ytest::Image halves = ytest::grayImage({{0, 1, 100, 101}, {1, 0, 101, 100}});
+    EXPECT_EQ(ytest::rowsOf(shrunk(halves, 2)), (Rows{{1, 101}}));
+}
+
 TEST(ShrinkByBlockMean, RefusesBadArgumentsAndLeavesNoResult)
 {
     const ytest::Image image = ytest::uniformImage(4, 4, 3);

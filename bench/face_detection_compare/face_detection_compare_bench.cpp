@@ -1,0 +1,211 @@
+// Our face detection beside OpenCV's detector, on the same 640 x 480 grayscale frames
+// (CompareFrames.h), at two settings: the engine's defaults (an interocular distance of
+// 40 pixels and more, scale step 2^(1/3), confidence threshold 52) against OpenCV at its
+// smallest window of 96 pixels and scale step 1.26, and a search for small faces (16
+// pixels, step 1.1) against OpenCV at 48 pixels and step 1.1. OpenCV runs its
+// frontal-face cascade, from which our upright tables were converted, on one thread with
+// its usual three neighbours.
+//
+// Printed per setting and detector: recall over the marked faces; false detections per
+// megapixel of the face-free tiles, and detections matching no mark on the face frames;
+// mean and 90th-percentile milliseconds per frame; recall with the contrast scaled about
+// each frame's mean by 0.25, 0.5 and 2; for ours, the median distance from the box's
+// upper quarter points to the marked eyes, in eye distances.
+#include "bench/face_detection_compare/CompareFrames.h"
+#include "bench/face_detection_compare/CompareScoring.h"
+#include "media/face_detectors.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+using compare::Box;
+using compare::Frame;
+
+struct Setting {
+    const char* ours;
+    YInt32 minIod;
+    YSingle step;
+    const char* theirs;
+    int minSize;
+    double scale;
+};
+
+const Setting settings[] = {
+    {"MinIod 40, step 2^(1/3)", 40, 1.2599211f, "minSize 96, scale 1.26", 96, 1.26},
+    {"MinIod 16, step 1.1", 16, 1.1f, "minSize 48, scale 1.1", 48, 1.1},
+};
+
+// The engine's default confidence threshold.
+constexpr double confidenceThreshold = 52;
+
+using Detector = std::function<std::vector<Box>(const cv::Mat&)>;
+
+class OurDetector {
+public:
+    explicit OurDetector(const Setting& setting) : detectors_(1, setting.minIod, ytest::defaultMaxIod, setting.step)
+    {
+        detectors_.block().ConfidenceThreshold = FaceConfidenceThresholdStored(confidenceThreshold);
+    }
+
+    std::vector<Box> operator()(const cv::Mat& gray)
+    {
+        HYImage image = nullptr;
+        if (YImageCreateWrapper(ypfGrayscale, static_cast<YUInt32>(gray.cols), static_cast<YUInt32>(gray.rows),
+                                static_cast<YUInt32>(gray.step), 0, 0, gray.data, 0, &image) < 0)
+            throw std::runtime_error("cannot wrap a frame");
+        std::vector<ytest::DetectedFace> faces;
+        try {
+            faces = detectors_.detect(image);
+        } catch (...) {
+            YObjectFree(image);
+            throw;
+        }
+        YObjectFree(image);
+        std::vector<Box> boxes;
+        for (const ytest::DetectedFace& f : faces) boxes.push_back({double(f.x), double(f.y), double(f.width), double(f.height)});
+        return boxes;
+    }
+
+private:
+    ytest::FaceDetectors detectors_;
+};
+
+class OpenCvDetector {
+public:
+    explicit OpenCvDetector(const Setting& setting) : setting_(setting)
+    {
+        if (!cascade_.load("/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"))
+            throw std::runtime_error("no OpenCV frontal-face cascade (opencv-data)");
+    }
+
+    std::vector<Box> operator()(const cv::Mat& gray)
+    {
+        std::vector<cv::Rect> faces;
+        cascade_.detectMultiScale(gray, faces, setting_.scale, 3, 0, cv::Size(setting_.minSize, setting_.minSize));
+        std::vector<Box> boxes;
+        for (const cv::Rect& r : faces) boxes.push_back({double(r.x), double(r.y), double(r.width), double(r.height)});
+        return boxes;
+    }
+
+private:
+    Setting setting_;
+    cv::CascadeClassifier cascade_;
+};
+
+struct Row {
+    int marked = 0;
+    int found = 0;
+    int falseOnFaceFree = 0;
+    int unmatchedOnFaces = 0;
+    std::vector<double> milliseconds;
+    int contrastFound[3] = {};
+    std::vector<double> eyeErrors;
+};
+
+constexpr double contrastFactors[3] = {0.25, 0.5, 2};
+
+cv::Mat withContrast(const cv::Mat& gray, double factor)
+{
+    const double mean = cv::mean(gray)[0];
+    cv::Mat scaled;
+    gray.convertTo(scaled, CV_8U, factor, (1 - factor) * mean);
+    return scaled;
+}
+
+Row run(Detector detect, const std::vector<Frame>& frames)
+{
+    Row row;
+    detect(frames.front().gray); // the first run builds the scales
+    for (const Frame& frame : frames) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<Box> boxes = detect(frame.gray);
+        row.milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const compare::FrameScore score = compare::scoreFrame(frame.faces, boxes);
+        if (frame.faceFree) {
+            row.falseOnFaceFree += score.unmatched;
+            continue;
+        }
+        row.marked += static_cast<int>(frame.faces.size());
+        row.found += score.found;
+        row.unmatchedOnFaces += score.unmatched;
+        row.eyeErrors.insert(row.eyeErrors.end(), score.eyeErrors.begin(), score.eyeErrors.end());
+        for (int k = 0; k < 3; ++k)
+            row.contrastFound[k] += compare::scoreFrame(frame.faces, detect(withContrast(frame.gray, contrastFactors[k]))).found;
+    }
+    return row;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, static_cast<size_t>(std::ceil(share * values.size())) - 1);
+    return values[index];
+}
+
+double mean(const std::vector<double>& values)
+{
+    double sum = 0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0 : sum / values.size();
+}
+
+void print(const char* detector, const char* setting, const Row& row, double faceFreeMegapixels, bool eyes)
+{
+    const double marked = std::max(row.marked, 1);
+    std::printf("%-8s %-24s %6.3f %7.3f %6d %8.2f %8.2f %6.3f %6.3f %6.3f", detector, setting, row.found / marked,
+                row.falseOnFaceFree / faceFreeMegapixels, row.unmatchedOnFaces, mean(row.milliseconds),
+                percentile(row.milliseconds, 0.9), row.contrastFound[0] / marked, row.contrastFound[1] / marked,
+                row.contrastFound[2] / marked);
+    if (eyes) {
+        std::printf(" %9.3f\n", percentile(row.eyeErrors, 0.5));
+    } else {
+        std::printf(" %9s\n", "-");
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main()
+{
+    if (!ytest::mediaFetched()) {
+        std::printf("bench_face_detection_compare: skipped, no media in %s (scripts/fetch-media.sh)\n",
+                    ytest::mediaDirectory().c_str());
+        return 0;
+    }
+    cv::setNumThreads(1);
+    try {
+        const std::vector<Frame> frames = compare::loadFrames();
+        int faceFrames = 0, marked = 0, tiles = 0;
+        for (const Frame& frame : frames) {
+            faceFrames += frame.faceFree ? 0 : 1;
+            tiles += frame.faceFree ? 1 : 0;
+            marked += static_cast<int>(frame.faces.size());
+        }
+        const double faceFreeMegapixels = tiles * compare::frameWidth * compare::frameHeight / 1e6;
+        std::printf("Face detection on %dx%d frames, one thread: %d frames with %d marked faces, %d face-free tiles "
+                    "(%.1f megapixels)\n",
+                    compare::frameWidth, compare::frameHeight, faceFrames, marked, tiles, faceFreeMegapixels);
+        std::printf("%-8s %-24s %6s %7s %6s %8s %8s %6s %6s %6s %9s\n", "detector", "setting", "recall", "FP/MP",
+                    "extra", "mean ms", "p90 ms", "c 0.25", "c 0.5", "c 2", "eye error");
+        for (const Setting& setting : settings) {
+            OurDetector ours(setting);
+            print("Vigilux", setting.ours, run(std::ref(ours), frames), faceFreeMegapixels, true);
+            OpenCvDetector theirs(setting);
+            print("OpenCV", setting.theirs, run(std::ref(theirs), frames), faceFreeMegapixels, false);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_face_detection_compare: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
