@@ -6,7 +6,7 @@
 
 #include "biometrics/templates/FingerRecordInternal.h"
 #include "biometrics/templates/YFingerRecord.h"
-#include "synthetic_random.h"
+#include "support/synthetic_random.h"
 
 #include <gtest/gtest.h>
 

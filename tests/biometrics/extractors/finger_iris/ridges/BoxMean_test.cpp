@@ -1,6 +1,6 @@
 #include "biometrics/extractors/finger_iris/ridges/BoxMean.h"
 
-#include "counting_allocator.h"
+#include "support/counting_allocator.h"
 #include "window_reference.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "biometrics/extractors/finger_iris/ridges/RowImage.h"
 #include "biometrics/extractors/finger_iris/ridges/SingularPointList.h"
 
-#include "counting_allocator.h"
+#include "support/counting_allocator.h"
 #include "row_images.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The synthetic prints that every finger test measures against: stable bytes, the
 // requested ridge period and a realistic number of well-placed minutiae.
-#include "synthetic_print_truth.h"
-#include "synthetic_prints.h"
+#include "support/synthetic_print_truth.h"
+#include "support/synthetic_prints.h"
 
 #include <gtest/gtest.h>
 

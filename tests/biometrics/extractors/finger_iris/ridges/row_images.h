@@ -3,7 +3,7 @@
 #pragma once
 
 #include "biometrics/extractors/finger_iris/ridges/RowImage.h"
-#include "synthetic_random.h"
+#include "support/synthetic_random.h"
 
 #include <cstdint>
 #include <string>
