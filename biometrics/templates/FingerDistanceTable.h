@@ -25,6 +25,20 @@ struct PointStep {
     YInt32 direction; // 0-255, 256ths of a turn; meaningless when too far
 };
 
+// The first-quadrant direction a (the table's low byte for |dx|, |dy|) placed in the
+// quadrant of (dx, dy): 0-255, 256ths of a turn; (0, 0) with a = 64 gives 192.
+inline YInt32 directionInQuadrant(YInt32 a, YInt32 dx, YInt32 dy)
+{
+    constexpr YInt32 halfTurn = 128;
+    YInt32 direction = 0;
+    if (dx > 0) {
+        direction = dy >= 0 ? a : -a;
+    } else {
+        direction = dy > 0 ? halfTurn - a : halfTurn + a;
+    }
+    return direction & 0xFF;
+}
+
 // The step by (dx, dy) read from table (distanceDirectionTable(), fetched once by
 // callers that walk many pairs): the table's distance, and its direction placed in the
 // quadrant of (dx, dy). Differences of 255 or more either way are too far.
@@ -34,15 +48,7 @@ inline PointStep stepIn(const YUInt16* table, YInt32 dx, YInt32 dy)
     const YInt32 ady = dy < 0 ? -dy : dy;
     if (adx >= tooFarDistance || ady >= tooFarDistance) return {tooFarDistance, 0};
     const YUInt16 entry = table[ady * distanceTableSide + adx];
-    const YInt32 a = entry & 0xFF;
-    constexpr YInt32 halfTurn = 128;
-    YInt32 direction = 0;
-    if (dx > 0) {
-        direction = dy >= 0 ? a : -a;
-    } else {
-        direction = dy > 0 ? halfTurn - a : halfTurn + a;
-    }
-    return {entry >> 8, direction & 0xFF};
+    return {entry >> 8, directionInQuadrant(entry & 0xFF, dx, dy)};
 }
 
 inline PointStep stepBetween(YInt32 dx, YInt32 dy) { return stepIn(distanceDirectionTable(), dx, dy); }

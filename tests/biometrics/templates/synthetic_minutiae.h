@@ -6,6 +6,7 @@
 
 #include "biometrics/templates/FingerRecordInternal.h"
 #include "biometrics/templates/YFingerRecord.h"
+#include "support/synthetic_random.h"
 
 #include <gtest/gtest.h>
 
@@ -53,32 +54,6 @@ inline void PrintTo(const YFingerMinutiaNeighbor& n, std::ostream* os)
 }
 
 namespace ytest {
-
-// splitmix64: small, fast and defined here, so that a seed means the same numbers
-// with every standard library.
-class SyntheticRandom {
-public:
-    explicit SyntheticRandom(uint64_t seed) : state_(seed) {}
-
-    uint64_t next()
-    {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-
-    // Uniform in [low, high].
-    int64_t between(int64_t low, int64_t high)
-    {
-        return low + static_cast<int64_t>(next() % static_cast<uint64_t>(high - low + 1));
-    }
-
-    bool chance(int percent) { return between(0, 99) < percent; }
-
-private:
-    uint64_t state_;
-};
 
 constexpr YUInt16 fingerImageSize = 500;
 constexpr YUInt16 palmImageSize = 16384;

@@ -18,8 +18,15 @@
 // valueAt(x', y') (a Sum) over the clipped window of (x, y) and n its cell count (int64).
 // Sum needs value initialisation to zero, += and -=. A negative radius -12; the column
 // sums' allocation -4. A grid without cells calls nothing.
-template <typename Sum, typename ValueAt, typename Emit>
-YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, ValueAt valueAt, Emit emit)
+//
+// rowEntering(y) runs just before row y is first read, once per row, in row order. Row y
+// is read again, when it leaves the window, after emit has run for rows up to y + r and
+// before row y + 2r + 1 enters; so an in-place filter that copies each entering row into
+// a ring of 2r + 1 rows (or of all rows, when fewer) and reads only the ring sees the
+// original values throughout.
+template <typename Sum, typename ValueAt, typename Emit, typename RowEntering>
+YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, ValueAt valueAt, Emit emit,
+                                RowEntering rowEntering)
 {
     if (radius < 0) return y::raiseLessThanZero(L"radius");
     if (width <= 0 || height <= 0) return 0;
@@ -33,6 +40,7 @@ YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, Valu
     Y_RETURN_IF_FAILED(columns.allocate(uint64_t(width)));
     std::fill_n(columns.get(), width, Sum{});
     const auto addRow = [&](int64_t y) {
+        rowEntering(y);
         for (int64_t x = 0; x < width; ++x) columns[x] += valueAt(x, y);
     };
     const auto subtractRow = [&](int64_t y) {
@@ -50,10 +58,16 @@ YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, Valu
             if (x + r + 1 < width) window += columns[x + r + 1];
             if (x - r >= 0) window -= columns[x - r];
         }
-        if (y + r + 1 < height) addRow(y + r + 1);
         if (y - r >= 0) subtractRow(y - r);
+        if (y + r + 1 < height) addRow(y + r + 1);
     }
     return 0;
+}
+
+template <typename Sum, typename ValueAt, typename Emit>
+YResult ForEachClippedWindowSum(YInt32 width, YInt32 height, YInt32 radius, ValueAt valueAt, Emit emit)
+{
+    return ForEachClippedWindowSum<Sum>(width, height, radius, valueAt, emit, [](int64_t) {});
 }
 
 // The sum and the sum of squares of a window's 8-bit samples, for the local
