@@ -13,7 +13,11 @@
 // upper quarter points to the marked eyes, in eye distances.
 #include "bench/face_detection_compare/CompareFrames.h"
 #include "bench/face_detection_compare/CompareScoring.h"
-#include "media/face_detectors.h"
+#include "biometrics/extractors/face/YFaceExtractor.h"
+#include "core/YMemory.h"
+#include "core/YParameters.h"
+#include "images/YImage.h"
+#include "support/face_media.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/objdetect.hpp>
@@ -22,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -48,34 +53,54 @@ constexpr double confidenceThreshold = 52;
 
 using Detector = std::function<std::vector<Box>(const cv::Mat&)>;
 
+// Ours through the face extractor, as the engine calls it: defaults but for the setting's
+// smallest interocular distance, scale step and the engine's confidence threshold.
 class OurDetector {
 public:
-    explicit OurDetector(const Setting& setting) : detectors_(1, setting.minIod, ytest::defaultMaxIod, setting.step)
+    explicit OurDetector(const Setting& setting)
     {
-        detectors_.block().ConfidenceThreshold = FaceConfidenceThresholdStored(confidenceThreshold);
+        HYFaceExtractor handle = nullptr;
+        if (YFaceExtractorCreate(&handle) < 0) throw std::runtime_error("cannot create a face extractor");
+        extractor_.reset(handle);
+        const YDouble threshold = confidenceThreshold;
+        set(YFEX_PARAMETER_MIN_IOD, &setting.minIod);
+        set(YFEX_PARAMETER_IMAGE_RATIO_STEP, &setting.step);
+        set(YFEX_PARAMETER_CONFIDENCE_THRESHOLD, &threshold);
     }
 
     std::vector<Box> operator()(const cv::Mat& gray)
     {
-        HYImage image = nullptr;
+        HYImage imageHandle = nullptr;
         if (YImageCreateWrapper(ypfGrayscale, static_cast<YUInt32>(gray.cols), static_cast<YUInt32>(gray.rows),
-                                static_cast<YUInt32>(gray.step), 0, 0, gray.data, 0, &image) < 0)
+                                static_cast<YUInt32>(gray.step), 0, 0, gray.data, 0, &imageHandle) < 0)
             throw std::runtime_error("cannot wrap a frame");
-        std::vector<ytest::DetectedFace> faces;
-        try {
-            faces = detectors_.detect(image);
-        } catch (...) {
-            YObjectFree(image);
-            throw;
-        }
-        YObjectFree(image);
+        const Object image(imageHandle);
+        YInt32 count = 0;
+        YDetectedFace* faces = nullptr;
+        if (YFaceExtractorDetectFaces(extractor_.get(), image.get(), &count, &faces) < 0)
+            throw std::runtime_error("face detection failed");
+        const std::unique_ptr<YDetectedFace, decltype(&YMemFree)> facesHolder(faces, YMemFree);
         std::vector<Box> boxes;
-        for (const ytest::DetectedFace& f : faces) boxes.push_back({double(f.x), double(f.y), double(f.width), double(f.height)});
+        for (YInt32 i = 0; i < count; ++i) {
+            const YFaceRectangle& r = faces[i].Rectangle;
+            boxes.push_back({double(r.X), double(r.Y), double(r.Width), double(r.Height)});
+        }
         return boxes;
     }
 
 private:
-    ytest::FaceDetectors detectors_;
+    struct ObjectFree {
+        void operator()(YObject* object) const { YObjectFree(object); }
+    };
+    using Object = std::unique_ptr<YObject, ObjectFree>;
+
+    void set(YParameterId id, const void* value)
+    {
+        if (YObjectSetParameterW(extractor_.get(), id, value) < 0)
+            throw std::runtime_error("cannot set a face extractor parameter");
+    }
+
+    Object extractor_;
 };
 
 class OpenCvDetector {
