@@ -38,10 +38,28 @@ auto finishesPromptly(Body body)
     return result.get();
 }
 
-// The byte at a position of the stress stream.
-std::uint8_t patternAt(std::uint64_t position)
+// The stress stream's bytes repeat with a period of about 1 MB (not a power of two, so
+// that a lost, repeated or reordered block shows); the table holds one period plus room
+// for the longest slice.
+constexpr std::size_t patternPeriod = 1000003;
+constexpr std::size_t longestSlice = 1 << 17;
+
+const std::vector<std::uint8_t>& patternTable()
 {
-    return static_cast<std::uint8_t>((position * 2654435761u) >> 13);
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> bytes(patternPeriod + longestSlice);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::uint64_t position = i % patternPeriod;
+            bytes[i] = static_cast<std::uint8_t>((position * 2654435761u) >> 13);
+        }
+        return bytes;
+    }();
+    return table;
+}
+
+const std::uint8_t* patternFrom(std::uint64_t position)
+{
+    return patternTable().data() + position % patternPeriod;
 }
 
 } // namespace
@@ -225,16 +243,13 @@ TEST_F(MemoryStream, ProducerAndReaderAcrossThreads)
     stream.setQueueMode(true);
     constexpr std::uint64_t total = 64u << 20;
     std::size_t worstExcess = 0;
+    patternTable();
     std::thread producer([&] {
         std::mt19937 random(7);
-        std::vector<std::uint8_t> block(1 << 17);
         for (std::uint64_t position = 0; position < total;) {
-            const std::size_t length =
-                std::min<std::uint64_t>(std::uniform_int_distribution<std::size_t>(1, block.size())(random), total - position);
-            for (std::size_t i = 0; i < length; ++i) {
-                block[i] = patternAt(position + i);
-            }
-            stream.pushBlock(block.data(), length);
+            const std::size_t length = std::min<std::uint64_t>(
+                std::uniform_int_distribution<std::size_t>(1, longestSlice)(random), total - position);
+            stream.pushBlock(patternFrom(position), length);
             const std::size_t queued = stream.queuedBytes();
             if (queued > mx::BlockQueue::unreadLimit + length) {
                 worstExcess = std::max(worstExcess, queued - mx::BlockQueue::unreadLimit - length);
@@ -253,9 +268,7 @@ TEST_F(MemoryStream, ProducerAndReaderAcrossThreads)
         if (count == 0) {
             break;
         }
-        for (int i = 0; i < count && intact; ++i) {
-            intact = buffer[static_cast<std::size_t>(i)] == patternAt(position + static_cast<std::uint64_t>(i));
-        }
+        intact = intact && std::memcmp(buffer.data(), patternFrom(position), static_cast<std::size_t>(count)) == 0;
         position += static_cast<std::uint64_t>(count);
     }
     producer.join();
