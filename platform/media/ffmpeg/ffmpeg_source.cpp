@@ -327,15 +327,16 @@ HRESULT SourcePin::Inactive()
 
 HRESULT SourcePin::FillBuffer(IMediaSample* sample)
 {
-    PacketPtr packet = std::move(retry_);
-    if (!packet) {
-        int result = owner_->demuxer().next(stream_, &packet);
-        if (result < 0) return result == AVERROR(ENOMEM) ? E_OUTOFMEMORY : S_FALSE;
-    }
+    // The segment goes first, so that even the end of the stream comes after it.
     if (segmentPending_) {
         segmentPending_ = false;
         Segment segment = owner_->segment();
         DeliverNewSegment(segment.start, segment.stop, segment.rate);
+    }
+    PacketPtr packet = std::move(retry_);
+    if (!packet) {
+        int result = owner_->demuxer().next(stream_, &packet);
+        if (result < 0) return result == AVERROR(ENOMEM) ? E_OUTOFMEMORY : S_FALSE;
     }
     uint8_t* data = nullptr;
     HRESULT hr = sample->GetPointer(&data);

@@ -143,6 +143,9 @@ private:
     bool holding_ = false;     // pictures go to kept_ until the next packet
     bool stopReached_ = false; // until a new segment or a flush
     bool drained_ = false;     // the codec gave out its last pictures
+    // A segment always delivers its first picture (the one nearest its start), even
+    // when that starts past the stop: the stop ends delivery after it.
+    bool deliveredInSegment_ = false;
     REFERENCE_TIME lastStart_ = AV_NOPTS_VALUE; // of the last picture decoded
 
     // Read by the seeking thread.
@@ -267,7 +270,7 @@ void VideoDecoder::takePicture(FramePtr picture)
     }
     // Before the picture nearest the segment's start: decoded only to reach it.
     if (2 * start < 2 * segmentStart - frameDuration_) return;
-    if (start >= segmentStop) {
+    if (start >= segmentStop && deliveredInSegment_) {
         kept_.emplace_back(std::move(picture), start);
         reachStop();
         return;
@@ -297,9 +300,10 @@ void VideoDecoder::deliverKeptPictures()
             segmentStop = segmentStop_;
         }
         if (2 * start < 2 * segmentStart - frameDuration_) continue;
-        if (start >= segmentStop || deliverPicture(picture.get(), start) != S_OK) {
+        const bool pastStop = start >= segmentStop && deliveredInSegment_;
+        if (pastStop || deliverPicture(picture.get(), start) != S_OK) {
             kept_.emplace_front(std::move(picture), start);
-            if (start >= segmentStop) {
+            if (pastStop) {
                 reachStop();
             } else {
                 holding_ = true;
@@ -330,6 +334,7 @@ HRESULT VideoDecoder::deliverPicture(AVFrame* picture, REFERENCE_TIME start)
     sample->SetTime(&start, &end);
     hr = Deliver(sample.get());
     if (hr == S_OK) {
+        deliveredInSegment_ = true;
         std::lock_guard lock(positionLock_);
         hasDelivered_ = true;
         lastDelivered_ = start;
@@ -343,6 +348,7 @@ HRESULT VideoDecoder::EndFlush()
     kept_.clear();
     holding_ = false;
     stopReached_ = false;
+    deliveredInSegment_ = false;
     drained_ = false;
     lastStart_ = AV_NOPTS_VALUE;
     {
@@ -361,6 +367,7 @@ HRESULT VideoDecoder::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, doub
     }
     stopReached_ = false;
     holding_ = false;
+    deliveredInSegment_ = false;
     return CTransformFilter::NewSegment(start, stop, rate);
 }
 
