@@ -55,6 +55,7 @@ TEST_F(FileCapturerTest, NamesThatAreNotRegularFilesGoNowhere)
 {
     ytest::LoopbackServer server([](const std::string&, size_t) { return ytest::Reply{}; });
     std::string fifo = ytest::mediaFilePath("fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(std::filesystem::path(fifo).parent_path());
     std::filesystem::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string names[] = {
