@@ -17,6 +17,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools
   # image codecs
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  # media files: FFmpeg's demuxers, decoders and scaler; the ffmpeg tool makes the
+  # media-file tests' fixtures and the decoding benchmark's clip
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # time-zone database: local-time conversions and their tests
   tzdata
   # media fetching

@@ -56,6 +56,7 @@ constexpr HRESULT VFW_E_CANNOT_RENDER = resultCode(0x80040218);
 constexpr HRESULT VFW_E_NOT_STOPPED = resultCode(0x80040224);
 constexpr HRESULT VFW_E_WRONG_STATE = resultCode(0x80040227);
 constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = resultCode(0x8004022A);
+constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = resultCode(0x8004022F);
 constexpr HRESULT VFW_E_SAMPLE_TIME_NOT_SET = resultCode(0x80040249);
 
 // A 16-byte identifier of a class or an interface.

@@ -134,6 +134,7 @@ public:
     }
 
     HRESULT Render(IPin* output) override;
+    HRESULT AddSourceFilter(const wchar_t* fileName, const wchar_t* filterName, IBaseFilter** filter) override;
 
     // ---- IMediaControl and IMediaFilter ----
 
@@ -466,6 +467,29 @@ HRESULT FilterGraph::Render(IPin* output)
         }
     }
     return VFW_E_CANNOT_RENDER;
+}
+
+HRESULT FilterGraph::AddSourceFilter(const wchar_t* fileName, const wchar_t* filterName, IBaseFilter** filter)
+{
+    if (fileName == nullptr || filter == nullptr) return E_POINTER;
+    *filter = nullptr;
+    std::lock_guard lock(mutex_);
+    if (state_ != State_Stopped) return VFW_E_NOT_STOPPED;
+    HRESULT result = VFW_E_NOT_FOUND;
+    for (const RegisteredClass& source : mediaClassesOfKind(ClassKind::source)) {
+        ComPtr<IBaseFilter> made;
+        result = CoCreateInstance(source.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(made.put()));
+        if (FAILED(result)) continue;
+        ComPtr<IFileSourceFilter> loader = made.as<IFileSourceFilter>();
+        result = loader ? loader->Load(fileName, nullptr) : E_NOINTERFACE;
+        if (FAILED(result)) continue;
+        result = addLocked(made.get(), filterName != nullptr ? filterName : source.name.c_str());
+        if (FAILED(result)) continue;
+        *filter = made.detach();
+        return result;
+    }
+    return result;
 }
 
 } // namespace

@@ -178,6 +178,57 @@ struct IGraphBuilder : IFilterGraph {
     virtual HRESULT Connect(IPin* output, IPin* input) = 0;
     // Connects output to a free input pin of a filter already in the graph.
     virtual HRESULT Render(IPin* output) = 0;
+    // A filter of the first registered source class that loads fileName, added under
+    // filterName (NULL: the class's name); the last class's failure when none does.
+    virtual HRESULT AddSourceFilter(const wchar_t* fileName, const wchar_t* filterName, IBaseFilter** filter) = 0;
+};
+
+// A source filter that reads a named file.
+struct IFileSourceFilter : virtual IUnknown {
+    static constexpr IID iid{0x2f0e5bf6, 0x3a8e, 0x4a3c, {0x9e, 0x0c, 0x5a, 0x71, 0x14, 0x6d, 0x82, 0x11}};
+    // type, when given, is a hint the filter may ignore.
+    virtual HRESULT Load(const wchar_t* fileName, const AM_MEDIA_TYPE* type) = 0;
+};
+
+// How SetPositions reads a position: not at all, as it stands, relative to the
+// current one, or (stop only) relative to the new current one. NoFlush asks a source
+// to take the new segment without repositioning: the stream goes on from where it is.
+constexpr uint32_t AM_SEEKING_NoPositioning = 0x0;
+constexpr uint32_t AM_SEEKING_AbsolutePositioning = 0x1;
+constexpr uint32_t AM_SEEKING_RelativePositioning = 0x2;
+constexpr uint32_t AM_SEEKING_IncrementalPositioning = 0x3;
+constexpr uint32_t AM_SEEKING_PositioningBitsMask = 0x3;
+constexpr uint32_t AM_SEEKING_NoFlush = 0x20;
+
+// Positions of a stream in 100-nanosecond units (media time).
+struct IMediaSeeking : virtual IUnknown {
+    static constexpr IID iid{0x7c3b2f1e, 0x51a4, 0x4c0b, {0x8d, 0x52, 0x0f, 0x6e, 0x3b, 0x9a, 0x47, 0x2d}};
+    virtual HRESULT GetDuration(REFERENCE_TIME* duration) = 0;
+    virtual HRESULT GetStopPosition(REFERENCE_TIME* stop) = 0;
+    virtual HRESULT GetCurrentPosition(REFERENCE_TIME* current) = 0;
+    // Either pointer may be NULL when its flags say NoPositioning.
+    virtual HRESULT SetPositions(REFERENCE_TIME* current, uint32_t currentFlags, REFERENCE_TIME* stop,
+                                 uint32_t stopFlags) = 0;
+    virtual HRESULT GetPositions(REFERENCE_TIME* current, REFERENCE_TIME* stop) = 0;
+    // Playback speed: 1 is real time; E_INVALIDARG for a rate that is not positive.
+    virtual HRESULT SetRate(double rate) = 0;
+    virtual HRESULT GetRate(double* rate) = 0;
+};
+
+// What a media file holds: its streams with their media types, lengths and rates.
+struct IMediaDet : virtual IUnknown {
+    static constexpr IID iid{0x65cb3a4e, 0x0d14, 0x4f0c, {0xa7, 0x2b, 0x96, 0x3e, 0x18, 0x5d, 0x0c, 0x77}};
+    // Opens the file; a failure leaves the detector without a file.
+    virtual HRESULT put_Filename(const wchar_t* fileName) = 0;
+    virtual HRESULT get_OutputStreams(int32_t* count) = 0;
+    virtual HRESULT get_CurrentStream(int32_t* stream) = 0;
+    virtual HRESULT put_CurrentStream(int32_t stream) = 0;
+    // The current stream's type; the caller frees its format block (FreeMediaType).
+    virtual HRESULT get_StreamMediaType(AM_MEDIA_TYPE* type) = 0;
+    // Seconds.
+    virtual HRESULT get_StreamLength(double* length) = 0;
+    // Mean frames per second of a video stream, 0 when unknown.
+    virtual HRESULT get_FrameRate(double* rate) = 0;
 };
 
 struct IMediaControl : virtual IUnknown {
@@ -239,10 +290,15 @@ inline constexpr const IID& IID_IMediaControl = IMediaControl::iid;
 inline constexpr const IID& IID_IMediaEvent = IMediaEvent::iid;
 inline constexpr const IID& IID_IMediaEventSink = IMediaEventSink::iid;
 inline constexpr const IID& IID_ISpecifyPropertyPages = ISpecifyPropertyPages::iid;
+inline constexpr const IID& IID_IFileSourceFilter = IFileSourceFilter::iid;
+inline constexpr const IID& IID_IMediaSeeking = IMediaSeeking::iid;
+inline constexpr const IID& IID_IMediaDet = IMediaDet::iid;
 
 // Classes the layer registers itself (registry.h).
 constexpr CLSID CLSID_FilterGraph{0x5b255792, 0xc5d2, 0x48ab, {0x94, 0x41, 0x62, 0x93, 0x15, 0x2d, 0x77, 0x3c}};
 constexpr CLSID CLSID_NullRenderer{0x0eaf5aa0, 0xde63, 0x48d9, {0x8b, 0x06, 0x55, 0x93, 0x76, 0xf0, 0x00, 0xa7}};
 constexpr CLSID CLSID_SystemClock{0x92cc0233, 0xce47, 0x405a, {0xaa, 0xd9, 0x92, 0xf5, 0xe7, 0x24, 0x2d, 0x0b}};
+// The media detector; registered by the library that reads media files.
+constexpr CLSID CLSID_MediaDet{0x3c1e8a52, 0x6b0d, 0x4e7a, {0x9f, 0x13, 0x2a, 0x84, 0xc6, 0x5d, 0x71, 0x09}};
 
 } // namespace media

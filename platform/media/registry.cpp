@@ -46,12 +46,12 @@ public:
         return entry == classes_.end() ? nullptr : entry->factory;
     }
 
-    std::vector<RegisteredClass> intermediates()
+    std::vector<RegisteredClass> ofKind(ClassKind kind)
     {
         std::lock_guard lock(mutex_);
         std::vector<RegisteredClass> result;
         std::copy_if(classes_.begin(), classes_.end(), std::back_inserter(result),
-                     [](const RegisteredClass& entry) { return entry.kind == ClassKind::intermediate; });
+                     [&](const RegisteredClass& entry) { return entry.kind == kind; });
         return result;
     }
 
@@ -85,9 +85,14 @@ HRESULT unregisterMediaClass(const CLSID& clsid)
     return registry().remove(clsid);
 }
 
+std::vector<RegisteredClass> mediaClassesOfKind(ClassKind kind)
+{
+    return registry().ofKind(kind);
+}
+
 std::vector<RegisteredClass> intermediateMediaClasses()
 {
-    return registry().intermediates();
+    return mediaClassesOfKind(ClassKind::intermediate);
 }
 
 HRESULT CoCreateInstance(const CLSID& clsid, IUnknown* outer, uint32_t, const IID& iid, void** object)

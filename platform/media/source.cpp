@@ -44,6 +44,17 @@ HRESULT CSourceStream::Active()
 {
     HRESULT hr = CBaseOutputPin::Active();
     if (FAILED(hr)) return hr;
+    hr = startThread();
+    if (FAILED(hr)) {
+        CBaseOutputPin::Inactive();
+        return hr;
+    }
+    active_ = true;
+    return S_OK;
+}
+
+HRESULT CSourceStream::startThread()
+{
     joinThread(); // a thread that ended its stream on its own
     {
         std::lock_guard lock(mutex_);
@@ -52,7 +63,6 @@ HRESULT CSourceStream::Active()
     try {
         thread_ = std::thread(&CSourceStream::stream, this);
     } catch (const std::system_error&) {
-        CBaseOutputPin::Inactive();
         return E_OUTOFMEMORY;
     }
     return S_OK;
@@ -60,6 +70,7 @@ HRESULT CSourceStream::Active()
 
 HRESULT CSourceStream::Inactive()
 {
+    active_ = false;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -70,6 +81,29 @@ HRESULT CSourceStream::Inactive()
     joinThread();
     return S_OK;
 }
+
+void CSourceStream::HaltStreaming()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    joinThread();
+}
+
+HRESULT CSourceStream::ResumeStreaming()
+{
+    return active_ ? startThread() : S_OK;
+}
+
+bool CSourceStream::DueTime(IMediaSample* sample, REFERENCE_TIME* due)
+{
+    REFERENCE_TIME end = 0;
+    return SUCCEEDED(sample->GetTime(due, &end));
+}
+
+void CSourceStream::SampleNotTaken(IMediaSample*) {}
 
 void CSourceStream::joinThread()
 {
@@ -102,8 +136,8 @@ bool CSourceStream::waitUntilRunning()
 
 bool CSourceStream::waitUntilDue(IMediaSample* sample)
 {
-    REFERENCE_TIME sampleStart = 0, sampleEnd = 0;
-    bool timed = SUCCEEDED(sample->GetTime(&sampleStart, &sampleEnd));
+    REFERENCE_TIME sampleStart = 0;
+    bool timed = DueTime(sample, &sampleStart);
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stopping_) return false;
@@ -144,10 +178,15 @@ void CSourceStream::stream()
             endStream(hr);
             return;
         }
-        if (!waitUntilDue(sample.get())) return;
+        if (!waitUntilDue(sample.get())) {
+            SampleNotTaken(sample.get());
+            return;
+        }
         // Anything but S_OK means that downstream takes no more now (stopping,
         // flushing or failed): the stream ends here.
-        if (Deliver(sample.get()) != S_OK) return;
+        hr = Deliver(sample.get());
+        if (FAILED(hr)) SampleNotTaken(sample.get());
+        if (hr != S_OK) return;
     }
 }
 

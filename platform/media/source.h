@@ -1,9 +1,9 @@
 // Source filters: each output pin runs a streaming thread of its own while the filter
 // is active. The thread fills a buffer of the connection's pool and delivers it;
 // while the filter is paused it holds delivery, and when the filter has a clock it
-// delivers a sample that carries times no earlier than its start time after the run's
-// start, so the stream plays at its own pace. Without a clock, samples go as fast as
-// the next filter takes them.
+// delivers a sample no earlier than its due time (by default its start time) after the
+// run's start, so the stream plays at its own pace. Without a clock, samples go as fast
+// as the next filter takes them.
 #pragma once
 
 #include "platform/media/base_filter.h"
@@ -54,6 +54,20 @@ public:
 protected:
     CSourceStream(CSource* filter, const wchar_t* name);
 
+    // The stream time at which a filled sample is due; false when it is due at once.
+    // By default its start time.
+    virtual bool DueTime(IMediaSample* sample, REFERENCE_TIME* due);
+    // Called on the streaming thread for a filled sample that went nowhere: the pin
+    // stopped before it was due, or the next pin refused it (a failure, not S_FALSE).
+    // By default it is dropped; a pin that must lose nothing keeps what it held.
+    virtual void SampleNotTaken(IMediaSample* sample);
+
+    // For repositioning while active, with the filter lock held: Halt ends the
+    // streaming thread (a sample being filled or delivered is finished first) and
+    // Resume starts a new one when the pin is active.
+    void HaltStreaming();
+    HRESULT ResumeStreaming();
+
 private:
     void stream();
     // Each is false once the pin is stopping.
@@ -62,12 +76,14 @@ private:
     bool waitUntilDue(IMediaSample* sample);
     void endStream(HRESULT reason);
     void joinThread();
+    HRESULT startThread();
 
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;
     // What the thread reads, copied from the filter at each state change.
     bool stopping_ = false;
+    bool active_ = false; // between Active and Inactive
     FILTER_STATE state_ = State_Stopped;
     REFERENCE_TIME start_ = 0;
     ComPtr<IReferenceClock> clock_;
