@@ -18,6 +18,11 @@ bool isOtherKind(const RecordListFormat& format, bool palm, const YByte* record,
     return format.isPalmRecord != nullptr && format.isPalmRecord(record, size) != palm;
 }
 
+bool hasPalmTemplateMagic(const RecordListFormat& format, const YByte* buffer)
+{
+    return format.palmTemplateMagic != nullptr && hasMagic(buffer, format.palmTemplateMagic);
+}
+
 } // namespace
 
 YResult calculateSize(const RecordListFormat& format, YInt32 recordCount, const YSizeType* arRecordSizes,
@@ -88,7 +93,7 @@ YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSize
         if (arRecords != nullptr) arRecords[0] = pBuffer;
         if (arRecordSizes != nullptr) arRecordSizes[0] = bufferSize;
     } else {
-        palm = format.palmTemplateMagic != nullptr && hasMagic(buffer, format.palmTemplateMagic);
+        palm = hasPalmTemplateMagic(format, buffer);
         if (!palm && !hasMagic(buffer, format.templateMagic)) return raise(Y_ERROR_FORMAT, format.invalidFormat);
         Y_RETURN_IF_FAILED(readTemplateHeader(buffer, bufferSize, format.header, &header));
         majorVersion = templateMajorVersion;
@@ -127,7 +132,7 @@ YResult classifySavedList(const RecordListFormat& format, const void* pBuffer, Y
         *pKind = SavedListKind::bareRecord;
         return Y_OK;
     }
-    const bool palm = format.palmTemplateMagic != nullptr && hasMagic(buffer, format.palmTemplateMagic);
+    const bool palm = hasPalmTemplateMagic(format, buffer);
     if (!palm && !hasMagic(buffer, format.templateMagic)) return raise(Y_ERROR_FORMAT, format.invalidFormat);
     if (bufferSize <= versionOffset) return raise(Y_ERROR_END_OF_STREAM);
     if (majorVersionOf(buffer[versionOffset]) != templateMajorVersion) {
