@@ -20,12 +20,12 @@ YResult initRecords(YList& records)
 
 YResult appendRecord(HYObject owner, YList& records, const RecordListKind& kind, HYObject record)
 {
-    YResult result = Y_OK;
-    if (records.Count >= maxRecordCount) {
-        result = raise(Y_ERROR_INVALID_OPERATION, kind.limitReached);
-    } else {
-        result = YListAdd(&records, handleSize, &record, L"(pTemplate->Records).Count");
-    }
+    auto admit = [&]() -> YResult {
+        if (kind.admitRecord != nullptr) Y_RETURN_IF_FAILED(kind.admitRecord(owner, record));
+        if (records.Count >= maxRecordCount) return raise(Y_ERROR_INVALID_OPERATION, kind.limitReached);
+        return YListAdd(&records, handleSize, &record, L"(pTemplate->Records).Count");
+    };
+    YResult result = admit();
     if (result < 0) {
         YObjectFree(record);
         return result;
@@ -75,8 +75,8 @@ YResult cloneRecords(const YList& source, HYObject owner, YList& records, const 
     return Y_OK;
 }
 
-YResult saveRecords(const YList& records, const RecordListKind& kind, void* pBuffer, YSizeType bufferSize,
-                    YTemplateFlags flags, YSizeType* pSize)
+YResult saveRecords(const YList& records, const RecordListKind& kind, bool palm, void* pBuffer,
+                    YSizeType bufferSize, YTemplateFlags flags, YSizeType* pSize)
 {
     Y_CHECK_NOT_NULL(pSize);
     if (pBuffer == nullptr && bufferSize != 0) return raiseNull(L"pBuffer");
@@ -98,7 +98,7 @@ YResult saveRecords(const YList& records, const RecordListKind& kind, void* pBuf
         offset += arRecordSizes[i];
     }
     if (buffer == nullptr) return calculateSize(*kind.format, count, arRecordSizes, pSize);
-    return composeMem(*kind.format, count, arRecords, arRecordSizes, pBuffer, bufferSize, pSize);
+    return composeMem(*kind.format, palm, count, arRecords, arRecordSizes, pBuffer, bufferSize, pSize);
 }
 
 } // namespace y::templates

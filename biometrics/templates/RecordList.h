@@ -2,6 +2,9 @@
 // handles owned by the template, with the appends, removals, cloning, saving and the
 // build from saved bytes that every such template shares. Each kind describes its
 // limit message and its record functions in a RecordListKind.
+//
+// A finger template is a finger or a palm template ("palm" below; always false for
+// the other kinds) and admits only records of its kind.
 #pragma once
 
 #include "biometrics/templates/RecordListBytes.h"
@@ -18,13 +21,16 @@ struct RecordListKind {
     YResult (*cloneRecord)(HYObject hRecord, HYObject* pHClonedRecord);
     YResult (*saveRecord)(HYObject hRecord, void* pBuffer, YSizeType bufferSize, YTemplateFlags flags,
                           YSizeType* pSize);
+    // Refuses (raising its error) a record of another kind than the template's before
+    // it is appended; NULL admits every record.
+    YResult (*admitRecord)(HYObject owner, HYObject record);
 };
 
 // An empty list: capacity 16, doubling.
 YResult initRecords(YList& records);
 
 // Appends a record that the caller has just created and makes owner its owner. A
-// refused record (the list is full or cannot grow) is freed.
+// refused record (of another kind, the list full or unable to grow) is freed.
 YResult appendRecord(HYObject owner, YList& records, const RecordListKind& kind, HYObject record);
 
 YResult getRecord(const YList& records, YInt32 index, HYObject* pValue);
@@ -37,10 +43,11 @@ void freeRecords(HYObject owner, YList& records);
 // Appends clones of the source's records, in order.
 YResult cloneRecords(const YList& source, HYObject owner, YList& records, const RecordListKind& kind);
 
-// Saves the records in place at their final offsets, then the header; pBuffer NULL
-// with bufferSize 0 asks for the size only. ytfFirstRecordOnly saves the first record.
-YResult saveRecords(const YList& records, const RecordListKind& kind, void* pBuffer, YSizeType bufferSize,
-                    YTemplateFlags flags, YSizeType* pSize);
+// Saves the records in place at their final offsets, then the header of a template of
+// the kind; pBuffer NULL with bufferSize 0 asks for the size only. ytfFirstRecordOnly
+// saves the first record.
+YResult saveRecords(const YList& records, const RecordListKind& kind, bool palm, void* pBuffer,
+                    YSizeType bufferSize, YTemplateFlags flags, YSizeType* pSize);
 
 // How many of count stored records a build reads.
 inline YInt32 recordsToRead(YInt32 count, YTemplateFlags flags)
@@ -64,16 +71,17 @@ using CreateRecordFromMemory = YResult (*)(const void* pBuffer, YSizeType buffer
 
 // Fills an empty template's list from a saved template or a bare record: every stored
 // record's framing is validated, then the records to read are built with the
-// caller's flags and appended. On failure the caller frees the template and disposes
-// the read info.
+// caller's flags and appended. pIsPalm (NULL for a kind without palms) is the
+// template's kind field, set from the saved bytes before any record is admitted. On
+// failure the caller frees the template and disposes the read info.
 template <typename TemplateReadInfo, typename RecordReadInfo>
-YResult readRecords(HYObject owner, YList& records, const RecordListKind& kind,
+YResult readRecords(HYObject owner, YList& records, const RecordListKind& kind, YInt32* pIsPalm,
                     CreateRecordFromMemory<RecordReadInfo> createRecord, const void* pBuffer, YSizeType bufferSize,
                     YTemplateFlags flags, TemplateReadInfo* pReadInfo)
 {
     const RecordListFormat& format = *kind.format;
     YInt32 count = 0;
-    Y_RETURN_IF_FAILED(locateRecords(format, pBuffer, bufferSize, nullptr, nullptr, nullptr, nullptr, &count,
+    Y_RETURN_IF_FAILED(locateRecords(format, pBuffer, bufferSize, pIsPalm, nullptr, nullptr, nullptr, nullptr, &count,
                                      nullptr, nullptr));
     YInt32 toRead = recordsToRead(count, flags);
     Y_RETURN_IF_FAILED(YListEnsureCapacity(&records, sizeof(HYObject), toRead));
@@ -89,7 +97,7 @@ YResult readRecords(HYObject owner, YList& records, const RecordListKind& kind,
         pReadInfo->recordCount = toRead;
     }
     Y_RETURN_IF_FAILED(locateRecords(
-        format, pBuffer, bufferSize, pReadInfo != nullptr ? &pReadInfo->majorVersion : nullptr,
+        format, pBuffer, bufferSize, nullptr, pReadInfo != nullptr ? &pReadInfo->majorVersion : nullptr,
         pReadInfo != nullptr ? &pReadInfo->minorVersion : nullptr, pReadInfo != nullptr ? &pReadInfo->size : nullptr,
         pReadInfo != nullptr ? &pReadInfo->headerSize : nullptr, nullptr, arRecords, arRecordSizes));
 

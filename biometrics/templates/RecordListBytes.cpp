@@ -12,6 +12,17 @@ namespace {
 constexpr YSizeType versionOffset = 3;
 constexpr YSizeType countOffset = 9;
 
+// A record of the other kind than the template's, of which size bytes are at hand.
+bool isOtherKind(const RecordListFormat& format, bool palm, const YByte* record, YSizeType size)
+{
+    return format.isPalmRecord != nullptr && format.isPalmRecord(record, size) != palm;
+}
+
+bool hasPalmTemplateMagic(const RecordListFormat& format, const YByte* buffer)
+{
+    return format.palmTemplateMagic != nullptr && hasMagic(buffer, format.palmTemplateMagic);
+}
+
 } // namespace
 
 YResult calculateSize(const RecordListFormat& format, YInt32 recordCount, const YSizeType* arRecordSizes,
@@ -33,7 +44,7 @@ YResult calculateSize(const RecordListFormat& format, YInt32 recordCount, const 
     return Y_OK;
 }
 
-YResult composeMem(const RecordListFormat& format, YInt32 recordCount, const void* const* arPRecords,
+YResult composeMem(const RecordListFormat& format, bool palm, YInt32 recordCount, const void* const* arPRecords,
                    const YSizeType* arRecordSizes, void* pBuffer, YSizeType bufferSize, YSizeType* pSize)
 {
     YSizeType size = 0;
@@ -44,13 +55,16 @@ YResult composeMem(const RecordListFormat& format, YInt32 recordCount, const voi
     if (bufferSize < size) return raise(Y_ERROR_ARGUMENT, L"bufferSize is less than required");
 
     auto* buffer = static_cast<YByte*>(pBuffer);
-    writeTemplateHeader(buffer, format.templateMagic, size, static_cast<YByte>(recordCount));
+    writeTemplateHeader(buffer, templateMagicOf(format, palm), size, static_cast<YByte>(recordCount));
     YSizeType offset = templateHeaderSize;
     for (YInt32 i = 0; i < recordCount; ++i) {
         // calculateSize has checked that every given size covers a record's header.
         const auto* record = static_cast<const YByte*>(arPRecords[i]);
         if (record == nullptr) return raise(Y_ERROR_ARGUMENT, L"One of arPRecords elements is NULL");
         if (!hasMagic(record, format.recordMagic)) return raise(Y_ERROR_ARGUMENT, format.composeNotARecord);
+        if (isOtherKind(format, palm, record, arRecordSizes[i])) {
+            return raise(Y_ERROR_ARGUMENT, format.composeOtherKindRecord);
+        }
         if (format.recordSize(record) != arRecordSizes[i]) return raise(Y_ERROR_ARGUMENT, format.composeSizeMismatch);
         if (record != buffer + offset) std::memmove(buffer + offset, record, arRecordSizes[i]);
         offset += arRecordSizes[i];
@@ -60,7 +74,7 @@ YResult composeMem(const RecordListFormat& format, YInt32 recordCount, const voi
     return Y_OK;
 }
 
-YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSizeType bufferSize,
+YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSizeType bufferSize, YInt32* pIsPalm,
                       YByte* pMajorVersion, YByte* pMinorVersion, YUInt32* pSize, YByte* pHeaderSize,
                       YInt32* pRecordCount, const void** arRecords, YSizeType* arRecordSizes)
 {
@@ -70,15 +84,17 @@ YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSize
 
     TemplateHeader header{};
     YByte majorVersion = 0;
+    bool palm = false;
     if (hasMagic(buffer, format.recordMagic)) {
-        // A bare record is a template of one record; the record itself is its own
-        // reader's to check.
+        // A bare record is a template of one record of its own kind; the record itself
+        // is its own reader's to check.
+        palm = format.isPalmRecord != nullptr && format.isPalmRecord(buffer, bufferSize);
         header.count = 1;
         if (arRecords != nullptr) arRecords[0] = pBuffer;
         if (arRecordSizes != nullptr) arRecordSizes[0] = bufferSize;
-    } else if (!hasMagic(buffer, format.templateMagic)) {
-        return raise(Y_ERROR_FORMAT, format.invalidFormat);
     } else {
+        palm = hasPalmTemplateMagic(format, buffer);
+        if (!palm && !hasMagic(buffer, format.templateMagic)) return raise(Y_ERROR_FORMAT, format.invalidFormat);
         Y_RETURN_IF_FAILED(readTemplateHeader(buffer, bufferSize, format.header, &header));
         majorVersion = templateMajorVersion;
     }
@@ -87,32 +103,56 @@ YResult locateRecords(const RecordListFormat& format, const void* pBuffer, YSize
     if (pSize != nullptr) *pSize = header.size;
     if (pHeaderSize != nullptr) *pHeaderSize = header.headerSize;
     if (pRecordCount != nullptr) *pRecordCount = header.count;
-    if (majorVersion == 0 || (arRecords == nullptr && arRecordSizes == nullptr)) return Y_OK;
+    if (majorVersion == 0 || (arRecords == nullptr && arRecordSizes == nullptr)) {
+        if (pIsPalm != nullptr) *pIsPalm = palm ? 1 : 0;
+        return Y_OK;
+    }
 
-    auto examineRecord = [&format](const YByte* record, YUInt32* pRecordSize) -> YResult {
+    // The walk leaves every record room for the smallest record header.
+    auto examineRecord = [&format, palm](const YByte* record, YUInt32* pRecordSize) -> YResult {
         if (!hasMagic(record, format.recordMagic)) return raise(Y_ERROR_FORMAT, format.notARecord);
+        if (isOtherKind(format, palm, record, format.framing.minItemSize)) {
+            return raise(Y_ERROR_FORMAT, format.otherKindRecord);
+        }
         *pRecordSize = format.recordSize(record);
         return Y_OK;
     };
-    return walkItems(buffer, header, format.framing, examineRecord, arRecords, arRecordSizes);
+    Y_RETURN_IF_FAILED(walkItems(buffer, header, format.framing, examineRecord, arRecords, arRecordSizes));
+    if (pIsPalm != nullptr) *pIsPalm = palm ? 1 : 0;
+    return Y_OK;
+}
+
+YResult classifySavedList(const RecordListFormat& format, const void* pBuffer, YSizeType bufferSize,
+                          SavedListKind* pKind)
+{
+    Y_CHECK_NOT_NULL(pBuffer);
+    if (bufferSize < magicSize) return raise(Y_ERROR_END_OF_STREAM);
+    const auto* buffer = static_cast<const YByte*>(pBuffer);
+    if (hasMagic(buffer, format.recordMagic)) {
+        *pKind = SavedListKind::bareRecord;
+        return Y_OK;
+    }
+    const bool palm = hasPalmTemplateMagic(format, buffer);
+    if (!palm && !hasMagic(buffer, format.templateMagic)) return raise(Y_ERROR_FORMAT, format.invalidFormat);
+    if (bufferSize <= versionOffset) return raise(Y_ERROR_END_OF_STREAM);
+    if (majorVersionOf(buffer[versionOffset]) != templateMajorVersion) {
+        return raise(Y_ERROR_FORMAT, format.invalidMajorVersion);
+    }
+    *pKind = palm ? SavedListKind::palmTemplate : SavedListKind::plainTemplate;
+    return Y_OK;
 }
 
 YResult getRecordCountMem(const RecordListFormat& format, const void* pBuffer, YSizeType bufferSize,
                           YInt32* pValue)
 {
     Y_CHECK_NOT_NULL(pValue);
-    Y_CHECK_NOT_NULL(pBuffer);
-    if (bufferSize < magicSize) return raise(Y_ERROR_END_OF_STREAM);
+    SavedListKind kind{};
+    Y_RETURN_IF_FAILED(classifySavedList(format, pBuffer, bufferSize, &kind));
     const auto* buffer = static_cast<const YByte*>(pBuffer);
-    if (hasMagic(buffer, format.recordMagic)) {
+    if (kind == SavedListKind::bareRecord) {
         Y_RETURN_IF_FAILED(format.checkBareRecord(buffer, bufferSize));
         *pValue = 1;
         return Y_OK;
-    }
-    if (!hasMagic(buffer, format.templateMagic)) return raise(Y_ERROR_FORMAT, format.invalidFormat);
-    if (bufferSize <= versionOffset) return raise(Y_ERROR_END_OF_STREAM);
-    if (majorVersionOf(buffer[versionOffset]) != templateMajorVersion) {
-        return raise(Y_ERROR_FORMAT, format.invalidMajorVersion);
     }
     if (bufferSize <= countOffset) return raise(Y_ERROR_END_OF_STREAM);
     *pValue = buffer[countOffset];
@@ -126,7 +166,8 @@ YResult checkTemplateMem(const RecordListFormat& format, YResult (*checkRecord)(
     YSizeType arRecordSizes[maxRecordCount];
     YInt32 count = 0;
     Y_RETURN_IF_FAILED(
-        locateRecords(format, pBuffer, bufferSize, nullptr, nullptr, nullptr, nullptr, &count, arRecords, arRecordSizes));
+        locateRecords(format, pBuffer, bufferSize, nullptr, nullptr, nullptr, nullptr, nullptr, &count, arRecords,
+                      arRecordSizes));
     for (YInt32 i = 0; i < count; ++i) Y_RETURN_IF_FAILED(checkRecord(arRecords[i], arRecordSizes[i]));
     return Y_OK;
 }

@@ -9,10 +9,11 @@ YResult RecordListTemplateType::checkTemplate(HYObject hTemplate) const
     return checkHandle(hTemplate, typeDescriptor(), L"hTemplate");
 }
 
-YResult RecordListTemplateType::createInstance(HYObject* pHTemplate) const
+YResult RecordListTemplateType::createInstance(HYObject* pHTemplate, bool palm) const
 {
     HYObject hTemplate = nullptr;
     Y_RETURN_IF_FAILED(YObjectCreateInstance(typeDescriptor(), &hTemplate));
+    if (palmFlag != nullptr) *palmFlag(hTemplate) = palm ? 1 : 0;
     YResult result = initRecords(records(hTemplate));
     if (result < 0) {
         YObjectFreeInstance(hTemplate);
@@ -28,12 +29,12 @@ void RecordListTemplateType::free(HYObject hTemplate) const
     YObjectFreeInstance(hTemplate);
 }
 
-YResult RecordListTemplateType::create(HYObject* pHTemplate) const
+YResult RecordListTemplateType::create(HYObject* pHTemplate, bool palm) const
 {
     YErrorClear();
     if (pHTemplate == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
     *pHTemplate = nullptr;
-    return createInstance(pHTemplate);
+    return createInstance(pHTemplate, palm);
 }
 
 YResult RecordListTemplateType::getRecordCount(HYObject hTemplate, YInt32* pValue) const
@@ -90,7 +91,7 @@ YResult RecordListTemplateType::clone(HYObject hTemplate, HYObject* pHClonedTemp
     if (pHClonedTemplate == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
     *pHClonedTemplate = nullptr;
     HYObject hClone = nullptr;
-    Y_RETURN_IF_FAILED(createInstance(&hClone));
+    Y_RETURN_IF_FAILED(createInstance(&hClone, isPalm(hTemplate)));
     YResult result = cloneRecords(records(hTemplate), hClone, records(hClone), *kind);
     if (result < 0) {
         YObjectFree(hClone);
@@ -105,7 +106,7 @@ YResult RecordListTemplateType::saveToMemory(HYObject hTemplate, void* pBuffer, 
 {
     YErrorClear();
     Y_RETURN_IF_FAILED(checkTemplate(hTemplate));
-    return saveRecords(records(hTemplate), *kind, pBuffer, bufferSize, flags, pSize);
+    return saveRecords(records(hTemplate), *kind, isPalm(hTemplate), pBuffer, bufferSize, flags, pSize);
 }
 
 } // namespace y::templates

@@ -1,5 +1,5 @@
 // The template objects that are an ordered list of records of one modality (face,
-// iris): creation, the handle checks and every object function they share. A type
+// iris, finger and palm): creation, the handle checks and every object function they share. A type
 // describes itself once in a RecordListTemplateType; its public functions are then
 // one call each, and every such template behaves alike.
 #pragma once
@@ -13,6 +13,9 @@ struct RecordListTemplateType {
     HYType (*typeDescriptor)();
     const RecordListKind* kind;
     YSizeType recordsOffset; // of the instance's Records list
+    // The instance's kind field of a type with finger and palm templates; NULL for the
+    // other types, whose templates are never palm templates.
+    YInt32* (*palmFlag)(HYObject hTemplate);
 
     // The instance's list; the handle is of this type.
     YList& records(HYObject hTemplate) const
@@ -23,10 +26,12 @@ struct RecordListTemplateType {
     // The type's free routine: frees the owned records, then the instance.
     void free(HYObject hTemplate) const;
 
+    bool isPalm(HYObject hTemplate) const { return palmFlag != nullptr && *palmFlag(hTemplate) != 0; }
+
     // The object functions. Each clears the error record, then checks its handle
     // ("hTemplate is NULL", "hTemplate type is not the one that is expected") and its
     // out-argument (default message).
-    YResult create(HYObject* pHTemplate) const;
+    YResult create(HYObject* pHTemplate, bool palm = false) const;
     YResult getRecordCount(HYObject hTemplate, YInt32* pValue) const;
     YResult getRecord(HYObject hTemplate, YInt32 index, HYObject* pValue) const;
     YResult getRecordCapacity(HYObject hTemplate, YInt32* pValue) const;
@@ -66,10 +71,10 @@ struct RecordListTemplateType {
         if (pHTemplate == nullptr || pBuffer == nullptr) return raise(Y_ERROR_ARGUMENT_NULL);
         if (pReadInfo != nullptr) pReadInfo->records = nullptr;
         HYObject hTemplate = nullptr;
-        Y_RETURN_IF_FAILED(createInstance(&hTemplate));
-        YResult result = readRecords<TemplateReadInfo, RecordReadInfo>(hTemplate, records(hTemplate), *kind,
-                                                                       createRecord, pBuffer, bufferSize, flags,
-                                                                       pReadInfo);
+        Y_RETURN_IF_FAILED(createInstance(&hTemplate, false));
+        YResult result = readRecords<TemplateReadInfo, RecordReadInfo>(
+            hTemplate, records(hTemplate), *kind, palmFlag != nullptr ? palmFlag(hTemplate) : nullptr, createRecord,
+            pBuffer, bufferSize, flags, pReadInfo);
         if (result < 0) {
             YObjectFree(hTemplate);
             disposeTemplateReadInfo(pReadInfo);
@@ -81,7 +86,7 @@ struct RecordListTemplateType {
 
 private:
     YResult checkTemplate(HYObject hTemplate) const;
-    YResult createInstance(HYObject* pHTemplate) const;
+    YResult createInstance(HYObject* pHTemplate, bool palm) const;
 };
 
 } // namespace y::templates

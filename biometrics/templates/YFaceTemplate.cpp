@@ -22,14 +22,14 @@ namespace y::templates {
 
 const RecordListKind faceTemplateKind{&faceTemplateFormat,
                                       L"YFaceTemplate already contains YFACET_MAX_RECORD_COUNT records",
-                                      YFaceRecordClone, YFaceRecordSaveToMemory};
+                                      YFaceRecordClone, YFaceRecordSaveToMemory, nullptr};
 
 } // namespace y::templates
 
 namespace {
 
 constinit const RecordListTemplateType faceTemplateType{YFaceTemplateTypeDescriptor, &faceTemplateKind,
-                                                        offsetof(YFaceTemplate, Records)};
+                                                        offsetof(YFaceTemplate, Records), nullptr};
 
 void freeFaceTemplate(HYObject hTemplate) { faceTemplateType.free(hTemplate); }
 

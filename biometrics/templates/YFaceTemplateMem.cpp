@@ -10,8 +10,10 @@ namespace y::templates {
 
 const RecordListFormat faceTemplateFormat{
     "YAT",
+    nullptr,
     faceRecordMagic,
     faceRecordStoredSize,
+    nullptr,
     checkFaceRecordMemHeader,
     {L"Invalid YFaceTemplate version", L"YFaceTemplate stored header size is less than minimal possible value",
      L"YFaceTemplate stored size is less than expected"},
@@ -25,6 +27,8 @@ const RecordListFormat faceTemplateFormat{
     L"One of arPRecords elements does not specify a YFaceRecord",
     L"One of arRecordSizes elements value is not equal to corresponding YFaceRecord stored size",
     L"Actual and calculated sizes of saved YFaceTemplate do not match",
+    nullptr,
+    nullptr,
 };
 
 } // namespace y::templates
@@ -42,16 +46,16 @@ YResult YFaceTemplateCalculateSize(YInt32 recordCount, const YSizeType* arRecord
 YResult YFaceTemplateSaveMem(YInt32 recordCount, const void* const* arPRecords, const YSizeType* arRecordSizes,
                              void* pBuffer, YSizeType bufferSize, YSizeType* pSize)
 {
-    return y::templates::composeMem(faceTemplateFormat, recordCount, arPRecords, arRecordSizes, pBuffer, bufferSize,
-                                    pSize);
+    return y::templates::composeMem(faceTemplateFormat, false, recordCount, arPRecords, arRecordSizes, pBuffer,
+                                    bufferSize, pSize);
 }
 
 YResult YFaceTemplateGetRecordsMem(const void* pBuffer, YSizeType bufferSize, YByte* pMajorVersion,
                                    YByte* pMinorVersion, YUInt32* pSize, YByte* pHeaderSize, YInt32* pRecordCount,
                                    const void** arRecords, YSizeType* arRecordSizes)
 {
-    return y::templates::locateRecords(faceTemplateFormat, pBuffer, bufferSize, pMajorVersion, pMinorVersion, pSize,
-                                       pHeaderSize, pRecordCount, arRecords, arRecordSizes);
+    return y::templates::locateRecords(faceTemplateFormat, pBuffer, bufferSize, nullptr, pMajorVersion,
+                                       pMinorVersion, pSize, pHeaderSize, pRecordCount, arRecords, arRecordSizes);
 }
 
 YResult YFaceTemplateGetRecordCountMem(const void* pBuffer, YSizeType bufferSize, YInt32* pValue)

@@ -22,14 +22,14 @@ namespace y::templates {
 
 const RecordListKind irisTemplateKind{&irisTemplateFormat,
                                       L"YIrisTemplate already contains YIRIST_MAX_RECORD_COUNT records",
-                                      YIrisRecordClone, YIrisRecordSaveToMemory};
+                                      YIrisRecordClone, YIrisRecordSaveToMemory, nullptr};
 
 } // namespace y::templates
 
 namespace {
 
 constinit const RecordListTemplateType irisTemplateType{YIrisTemplateTypeDescriptor, &irisTemplateKind,
-                                                        offsetof(YIrisTemplate, Records)};
+                                                        offsetof(YIrisTemplate, Records), nullptr};
 
 void freeIrisTemplate(HYObject hTemplate) { irisTemplateType.free(hTemplate); }
 

@@ -10,8 +10,10 @@ namespace y::templates {
 
 const RecordListFormat irisTemplateFormat{
     "YIT",
+    nullptr,
     irisRecordMagic,
     irisRecordStoredSize,
+    nullptr,
     checkIrisRecordMemHeader,
     {L"Invalid YIrisTemplate version", L"YIrisTemplate stored header size is less than minimal possible value",
      L"YIrisTemplate stored size is less than expected"},
@@ -25,6 +27,8 @@ const RecordListFormat irisTemplateFormat{
     L"One of arPRecords elements does not specify a YIrisRecord",
     L"One of arRecordSizes elements value is not equal to corresponding YIrisRecord stored size",
     L"Actual and calculated sizes of saved YIrisTemplate do not match",
+    nullptr,
+    nullptr,
 };
 
 } // namespace y::templates
@@ -42,16 +46,16 @@ YResult YIrisTemplateCalculateSize(YInt32 recordCount, const YSizeType* arRecord
 YResult YIrisTemplateSaveMem(YInt32 recordCount, const void* const* arPRecords, const YSizeType* arRecordSizes,
                              void* pBuffer, YSizeType bufferSize, YSizeType* pSize)
 {
-    return y::templates::composeMem(irisTemplateFormat, recordCount, arPRecords, arRecordSizes, pBuffer, bufferSize,
-                                    pSize);
+    return y::templates::composeMem(irisTemplateFormat, false, recordCount, arPRecords, arRecordSizes, pBuffer,
+                                    bufferSize, pSize);
 }
 
 YResult YIrisTemplateGetRecordsMem(const void* pBuffer, YSizeType bufferSize, YByte* pMajorVersion,
                                    YByte* pMinorVersion, YUInt32* pSize, YByte* pHeaderSize, YInt32* pRecordCount,
                                    const void** arRecords, YSizeType* arRecordSizes)
 {
-    return y::templates::locateRecords(irisTemplateFormat, pBuffer, bufferSize, pMajorVersion, pMinorVersion, pSize,
-                                       pHeaderSize, pRecordCount, arRecords, arRecordSizes);
+    return y::templates::locateRecords(irisTemplateFormat, pBuffer, bufferSize, nullptr, pMajorVersion,
+                                       pMinorVersion, pSize, pHeaderSize, pRecordCount, arRecords, arRecordSizes);
 }
 
 YResult YIrisTemplateGetRecordCountMem(const void* pBuffer, YSizeType bufferSize, YInt32* pValue)

@@ -67,7 +67,7 @@ void locateAndRefill(const YByte* data, YSizeType size)
     YObjectFree(pointing);
 }
 
-struct FaceTemplateTraits {
+struct FaceTemplateTraits : yfuzz::RecordListReadRules {
     using ReadInfo = YFaceTemplateReadInfo;
     static constexpr auto check = YFaceTemplateCheck;
     static constexpr auto createFromMemory = YFaceTemplateCreateFromMemory;

@@ -69,7 +69,7 @@ void locateAndRefill(const YByte* data, YSizeType size)
     YObjectFree(pointing);
 }
 
-struct IrisTemplateTraits {
+struct IrisTemplateTraits : yfuzz::RecordListReadRules {
     using ReadInfo = YIrisTemplateReadInfo;
     static constexpr auto check = YIrisTemplateCheck;
     static constexpr auto createFromMemory = YIrisTemplateCreateFromMemory;

@@ -10,10 +10,7 @@ namespace {
 
 using ytest::Bytes;
 
-struct ObjectDeleter {
-    void operator()(YObject* hObject) const { YObjectFree(hObject); }
-};
-using Object = std::unique_ptr<YObject, ObjectDeleter>;
+using ytest::Object;
 
 Object newTemplate()
 {

@@ -11,10 +11,7 @@ namespace {
 
 using ytest::Bytes;
 
-struct ObjectDeleter {
-    void operator()(YObject* hObject) const { YObjectFree(hObject); }
-};
-using Object = std::unique_ptr<YObject, ObjectDeleter>;
+using ytest::Object;
 
 YSizeType sizeOf(const Bytes& bytes) { return static_cast<YSizeType>(bytes.size()); }
 

@@ -2,6 +2,7 @@
 // of the library's writers.
 #pragma once
 
+#include "core/YObject.h"
 #include "core/YTypes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,12 @@
 namespace ytest {
 
 using Bytes = std::vector<YByte>;
+
+// Owns an object of the templates library (a record, a template, a container).
+struct ObjectDeleter {
+    void operator()(YObject* hObject) const { YObjectFree(hObject); }
+};
+using Object = std::unique_ptr<YObject, ObjectDeleter>;
 
 inline void putU16(Bytes& bytes, size_t offset, uint32_t value)
 {
