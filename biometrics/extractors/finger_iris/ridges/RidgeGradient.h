@@ -37,6 +37,21 @@ struct GradientMoments {
         syy += int64_t{g.gy} * g.gy;
         sxy += int64_t{g.gx} * g.gy;
     }
+
+    GradientMoments& operator+=(const GradientMoments& other)
+    {
+        sxx += other.sxx;
+        syy += other.syy;
+        sxy += other.sxy;
+        return *this;
+    }
+    GradientMoments& operator-=(const GradientMoments& other)
+    {
+        sxx -= other.sxx;
+        syy -= other.syy;
+        sxy -= other.sxy;
+        return *this;
+    }
 };
 
 // The rounded mean (s + n / 2) / n, the division truncating toward zero; n is the
