@@ -47,7 +47,8 @@ YResult loadImageFromStream(ImageReadProc read, HYStream hStream, void* pInfo, H
 // The file is opened for reading (YFileStreamOpenReadA / W).
 YResult loadImageFromFile(ImageReadProc read, const char* szFileName, void* pInfo, HYImage* pHImage);
 YResult loadImageFromFile(ImageReadProc read, const YWChar* szFileName, void* pInfo, HYImage* pHImage);
-// A read-only memory stream over the caller's buffer, which is neither copied nor kept.
+// A read-only memory stream over the caller's buffer, which is neither copied nor kept;
+// the stream's buffer is visible (YMemoryStreamGetBuffer).
 YResult loadImageFromMemory(ImageReadProc read, const void* pBuffer, YSizeType bufferSize, void* pInfo,
                             HYImage* pHImage);
 
