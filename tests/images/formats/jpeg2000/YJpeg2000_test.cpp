@@ -407,3 +407,35 @@ TEST(YJpeg2000, AStreamDeliveringFewerBytesThanItsLengthIsAnIoError)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YJpeg2000, SyccSamplesBecomeRgb)
+{
+    // Y, Cb, Cr planes of a colour-space-none image, relabelled sYCC.
+    Image ycc = ytest::makeImage(0x10303000, 2, 1);
+    const YByte planes[3][2] = {{100, 200}, {128, 255}, {128, 0}};
+    for (int k = 0; k < 3; ++k) std::memcpy(ytest::rowBytes(ycc, 0, k), planes[k], 2);
+    const Bytes file = saveEx(ycc.get(), losslessSettings());
+    jp2::Header header = parsed(file).header;
+    header.enumeratedColourSpace = jp2::enumeratedSycc;
+    Image rgb;
+    ASSERT_EQ(load(composed(header, codestreamOf(file)), &rgb), 0);
+    ASSERT_EQ(fieldsOf(rgb).pixelFormat, ypfPlanarRgb);
+    // Grey stays grey; (200, 255, 0): R = 200 - 1.402 × 128, G = 200 - 0.34413 × 127 + 0.71414 × 128,
+    // B = 200 + 1.772 × 127 clamped.
+    const YByte expected[3][2] = {{100, 21}, {100, 248}, {100, 255}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(ytest::rowBytes(rgb, 0, k)[0], expected[k][0]) << k;
+        EXPECT_EQ(ytest::rowBytes(rgb, 0, k)[1], expected[k][1]) << k;
+    }
+    // Fewer than three components cannot be sYCC.
+    Image gray = ytest::makeImage(ypfGrayscale, 2, 1);
+    const Bytes grayFile = saveEx(gray.get(), losslessSettings());
+    jp2::Header grayHeader = parsed(grayFile).header;
+    grayHeader.enumeratedColourSpace = jp2::enumeratedSycc;
+    Image none;
+    EXPECT_EQ(load(composed(grayHeader, codestreamOf(grayFile)), &none), Y_ERROR_NOT_SUPPORTED);
+}
+
+} // namespace
