@@ -8,6 +8,7 @@
 // whole image before decoding, which is the allocator's business, not the decoder's.
 #include "core/YErrors.h"
 #include "core/YMemory.h"
+#include "fuzz/image_fuzz.h"
 #include "fuzz/saved_bytes_fuzz.h"
 #include "images/YImagePixels.h"
 #include "images/formats/jpeg2000/YJpeg2000.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using yfuzz::require;
+using yfuzz::samePixels;
 
 constexpr uint64_t maxPixels = uint64_t{1} << 22;
 constexpr uint64_t maxRoundTripPixels = 4096;
@@ -37,18 +39,6 @@ bool promisesTooManyPixels(const uint8_t* data, size_t size)
         if (width * height > maxPixels || bigEndian32(siz) > maxPixels || bigEndian32(siz + 4) > maxPixels) return true;
     }
     return false;
-}
-
-bool samePixels(HYImage a, HYImage b, uint32_t width, uint32_t height)
-{
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            uint8_t valueA[120] = {}, valueB[120] = {};
-            require(YImageGetPixel(a, x, y, valueA) == 0 && YImageGetPixel(b, x, y, valueB) == 0);
-            if (std::memcmp(valueA, valueB, sizeof valueA) != 0) return false;
-        }
-    }
-    return true;
 }
 
 // Formats the writer takes as they stand: 8 or 16 bits, planar when several channels.

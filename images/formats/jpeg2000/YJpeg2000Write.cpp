@@ -19,19 +19,14 @@ namespace {
 
 constexpr YUInt32 maxComponents = 4;
 
-struct Target {
-    YPixelFormat format = 0;
-    bool convert = false;
-};
-
 // The encoder takes 8 or 16 bits per channel, unsigned or signed, straight alpha, one
 // channel packed or several planar, no palette, the default value range.
-Target targetFor(const YImage& image)
+WriteTarget targetFor(const YImage& image)
 {
     const YPixelFormat source = image.pixelFormat;
     // An indexed image is written in its palette's colours.
     const YPixelFormat format = isIndexed(source) ? entryFormatOf(source) : source;
-    Target target;
+    WriteTarget target;
     target.convert = isIndexed(source);
     YUInt32 alpha = alphaKindOf(format);
     if (alpha == alphaPremultiplied) alpha = alphaStraight;
@@ -186,12 +181,8 @@ YResult checkCanWrite(HYImage hImage, const void* pWriteInfo, YBool* pResult)
 YResult write(HYImage hImage, const void* pWriteInfo, HYStream hStream)
 {
     const auto& settings = *static_cast<const YJpeg2000WriteInfo*>(pWriteInfo);
-    const Target target = targetFor(*imageOf(hImage));
-    if (!target.convert) return writeImage(*imageOf(hImage), settings, hStream);
-    HYImage copy = nullptr;
-    Y_RETURN_IF_FAILED(YImageCreateFromImage(target.format, 0, hImage, &copy));
-    const ImageHolder holder(copy);
-    return writeImage(*imageOf(copy), settings, hStream);
+    return writeAsTarget(hImage, targetFor(*imageOf(hImage)),
+                         [&](const YImage& image) { return writeImage(image, settings, hStream); });
 }
 
 } // namespace y::images::jpeg2000Codec

@@ -18,13 +18,6 @@ using namespace ytest::jpeg2000;
 using ytest::fieldsOf;
 using ytest::Image;
 
-Image randomImage(YPixelFormat format, YUInt32 width, YUInt32 height, unsigned seed)
-{
-    Image image = ytest::makeImage(format, width, height);
-    ytest::fillRandom(image, seed);
-    return image;
-}
-
 TEST(YJp2Resolution, UsualResolutionsAreWrittenAsTheirFractionsAndReadBackExactly)
 {
     const struct {

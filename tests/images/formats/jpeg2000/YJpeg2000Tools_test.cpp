@@ -57,15 +57,6 @@ void writeFile(const fs::path& path, const Bytes& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-Image randomImage(YPixelFormat format, YUInt32 width, YUInt32 height, unsigned seed, YSingle resolution = 0)
-{
-    HYImage handle = nullptr;
-    EXPECT_EQ(YImageCreate(format, width, height, 0, resolution, resolution, &handle), 0);
-    Image image(handle);
-    ytest::fillRandom(image, seed);
-    return image;
-}
-
 // opj_decompress writes a comment line into its PNM files; the PNM reader takes none.
 fs::path withoutComments(const fs::path& path)
 {

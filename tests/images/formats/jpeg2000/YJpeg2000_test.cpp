@@ -27,15 +27,6 @@ using ytest::makeImage;
 
 fs::path scratchPath(const std::string& name) { return ytest::scratchPath("jpeg2000", name); }
 
-Image randomImage(YPixelFormat format, YUInt32 width, YUInt32 height, unsigned seed, YSingle resolution = 0)
-{
-    HYImage handle = nullptr;
-    EXPECT_EQ(YImageCreate(format, width, height, 0, resolution, resolution, &handle), 0);
-    Image image(handle);
-    ytest::fillRandom(image, seed);
-    return image;
-}
-
 TEST(YJpeg2000, LosslessRoundTripsKeepFormatAndSamples)
 {
     const struct {
@@ -350,6 +341,9 @@ TEST(YJpeg2000, StreamsAreReadFromTheirPositionToTheirEnd)
         // At the first byte there is no JP2 file.
         ASSERT_EQ(YStreamSetPosition(stream, 0), 0);
         EXPECT_EQ(YJpeg2000LoadImageFromStream(stream, &handle), Y_ERROR_FAILED);
+        // After the JP2 file's first byte neither: no signature box there.
+        ASSERT_EQ(YStreamSetPosition(stream, 4), 0);
+        EXPECT_Y_ERROR(YJpeg2000LoadImageFromStream(stream, &handle), Y_ERROR_FAILED, L"Operation failed");
         ASSERT_EQ(YStreamSetPosition(stream, 3), 0);
         ASSERT_EQ(YJpeg2000LoadImageFromStream(stream, &handle), 0);
         Image loaded(handle);

@@ -38,6 +38,16 @@ inline Bytes saveWithProfile(HYImage image, YJpeg2000Profile profile)
     return copy;
 }
 
+// An image of the format with random pixels and the resolution on both axes.
+inline Image randomImage(YPixelFormat format, YUInt32 width, YUInt32 height, unsigned seed, YSingle resolution = 0)
+{
+    HYImage handle = nullptr;
+    EXPECT_EQ(YImageCreate(format, width, height, 0, resolution, resolution, &handle), 0);
+    Image image(handle);
+    fillRandom(image, seed);
+    return image;
+}
+
 // Reversible coding without rate limit: the samples come back as they went in.
 inline YJpeg2000WriteInfo losslessSettings()
 {
