@@ -44,7 +44,7 @@ HYImage makeImage(const Case& c)
 {
     HYImage image = nullptr;
     YImageCreate(c.format, c.width, c.height, 0, 500, 500, &image);
-    const YImage& fields = *static_cast<YImage*>(image);
+    const YImage& fields = *reinterpret_cast<YImage*>(image);
     const YUInt32 channels = c.format == ypfRgb ? 3 : 1;
     std::mt19937 random(7);
     for (YUInt32 y = 0; y < c.height; ++y) {
@@ -113,7 +113,7 @@ opj_stream_t* streamOver(Memory* memory, bool input)
 // OpenJPEG's JP2 codec with the profile's settings, from the image's pixel rows.
 std::vector<YByte> encodeDirectly(HYImage hImage, YJpeg2000Profile profile)
 {
-    const YImage& image = *static_cast<YImage*>(hImage);
+    const YImage& image = *reinterpret_cast<YImage*>(hImage);
     YJpeg2000WriteInfo info = {};
     YJpeg2000GetProfileWriteInfo(hImage, profile, &info);
     const YUInt32 channels = image.pixelFormat == ypfRgb ? 3 : 1;

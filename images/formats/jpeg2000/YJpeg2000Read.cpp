@@ -42,6 +42,10 @@ public:
         return static_cast<uint32_t>(value);
     }
 
+    // Samples that only keep their low bits: unsigned, as wide as their channel.
+    bool keepsLowBits() const { return !signedSamples_ && !stretch_ && !signedChannel_; }
+    uint32_t mask() const { return mask_; }
+
 private:
     YUInt32 precision_;
     bool signedSamples_;
@@ -115,9 +119,28 @@ std::vector<YUInt32> sourceColumns(const opj_image_comp_t& comp, YUInt32 width)
     return columns;
 }
 
+// The common case without widening or stretching, in one tight loop per row.
+template <typename Element>
+void fillPlaneDirectly(const YImage& image, YUInt32 plane, const opj_image_comp_t& comp, uint32_t mask)
+{
+    for (YUInt32 y = 0; y < image.height; ++y) {
+        const OPJ_INT32* source = comp.data + size_t{y} * comp.w;
+        auto* row = reinterpret_cast<Element*>(rowOf(image, plane, y));
+        for (YUInt32 x = 0; x < image.width; ++x) {
+            const auto value = static_cast<Element>(static_cast<uint32_t>(source[x]) & mask);
+            std::memcpy(row + x, &value, sizeof value);
+        }
+    }
+}
+
 template <typename Element>
 void fillPlane(const YImage& image, YUInt32 plane, const opj_image_comp_t& comp, const SampleEncoding& encoding)
 {
+    const bool fullSize = comp.dx == 1 && comp.dy == 1 && comp.w >= image.width && comp.h >= image.height;
+    if (fullSize && encoding.keepsLowBits()) {
+        fillPlaneDirectly<Element>(image, plane, comp, encoding.mask());
+        return;
+    }
     const std::vector<YUInt32> columns = sourceColumns(comp, image.width);
     for (YUInt32 y = 0; y < image.height; ++y) {
         const OPJ_INT32* source = comp.data + size_t{std::min(y / comp.dy, comp.h - 1)} * comp.w;
