@@ -13,10 +13,11 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config
-  # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools
+  # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle,
+  # libopenjp2-tools' opj_dump, opj_compress and opj_decompress the JPEG 2000 tests'
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools libopenjp2-tools
   # image codecs
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
   # media files: FFmpeg's demuxers, decoders and scaler; the ffmpeg tool makes the
   # media-file tests' fixtures and the decoding benchmark's clip
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg

@@ -101,7 +101,10 @@ YResult loadImageFromMemory(ImageReadProc read, const void* pBuffer, YSizeType b
     YErrorClear();
     if (pBuffer == nullptr || pHImage == nullptr) return argumentNull();
     HYStream stream = nullptr;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromBuffer(pBuffer, bufferSize, &stream));
+    // Read-only, with the buffer visible: codecs that decode from one block use the
+    // caller's bytes in place.
+    Y_RETURN_IF_FAILED(
+        YMemoryStreamCreateOnBuffer(const_cast<void*>(pBuffer), bufferSize, Y_FALSE, Y_FALSE, Y_TRUE, &stream));
     return readAndFree(read, stream, pInfo, pHImage);
 }
 

@@ -25,6 +25,8 @@
 #include "core/YCheck.h"
 #include "core/YMemoryStream.h"
 #include "images/YImage.h"
+#include "images/YImageCopy.h"
+#include "images/YImageInternal.h"
 
 namespace y::images {
 
@@ -47,7 +49,8 @@ YResult loadImageFromStream(ImageReadProc read, HYStream hStream, void* pInfo, H
 // The file is opened for reading (YFileStreamOpenReadA / W).
 YResult loadImageFromFile(ImageReadProc read, const char* szFileName, void* pInfo, HYImage* pHImage);
 YResult loadImageFromFile(ImageReadProc read, const YWChar* szFileName, void* pInfo, HYImage* pHImage);
-// A read-only memory stream over the caller's buffer, which is neither copied nor kept.
+// A read-only memory stream over the caller's buffer, which is neither copied nor kept;
+// the stream's buffer is visible (YMemoryStreamGetBuffer).
 YResult loadImageFromMemory(ImageReadProc read, const void* pBuffer, YSizeType bufferSize, void* pInfo,
                             HYImage* pHImage);
 
@@ -67,6 +70,25 @@ struct ImageAttributes {
     YSingle vertResolution = 0;
 };
 YResult readImageAttributes(HYImage hImage, ImageAttributes* pAttributes);
+
+// The pixel format a writer takes an image in, and whether the image must be converted
+// to it first.
+struct WriteTarget {
+    YPixelFormat format = 0;
+    bool convert = false;
+};
+
+// Runs write(image) on the image itself, or, when the target asks for it, on a
+// converted copy in the target's format (default stride) that is freed afterwards.
+template <typename Write>
+YResult writeAsTarget(HYImage hImage, const WriteTarget& target, Write write)
+{
+    if (!target.convert) return write(*imageOf(hImage));
+    HYImage copy = nullptr;
+    Y_RETURN_IF_FAILED(YImageCreateFromImage(target.format, 0, hImage, &copy));
+    const ImageHolder holder(copy);
+    return write(*imageOf(copy));
+}
 
 // Sources and destinations of the loads and saves.
 YResult openFileForReading(const char* szFileName, HYStream* pHStream);

@@ -9,6 +9,7 @@
 // the unit tests' business).
 #include "core/YErrors.h"
 #include "core/YMemory.h"
+#include "fuzz/image_fuzz.h"
 #include "fuzz/saved_bytes_fuzz.h"
 #include "images/YImagePixels.h"
 #include "images/formats/png/YPng.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using yfuzz::require;
+using yfuzz::samePixels;
 
 // Headers that promise more pixels than this are left alone: the library allocates the
 // whole image before it decodes, so a 40-byte input may ask for gigabytes, which is the
@@ -53,18 +55,6 @@ void mendChunkCrcs(std::vector<uint8_t>& png)
         for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
         at += 12 + length;
     }
-}
-
-bool samePixels(HYImage a, HYImage b, uint32_t width, uint32_t height)
-{
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            uint8_t valueA[16] = {}, valueB[16] = {};
-            require(YImageGetPixel(a, x, y, valueA) == 0 && YImageGetPixel(b, x, y, valueB) == 0);
-            if (std::memcmp(valueA, valueB, sizeof valueA) != 0) return false;
-        }
-    }
-    return true;
 }
 
 bool hasIndexBeyondPalette(HYImage image, uint32_t width, uint32_t height)

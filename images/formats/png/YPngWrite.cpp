@@ -3,6 +3,7 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "images/YImageCopy.h"
+#include "images/formats/YImageFormatFamilies.h"
 #include "images/YImageInternal.h"
 #include "images/pixels/YPixelValuesInternal.h"
 #include "images/formats/png/YPngInternal.h"
@@ -14,20 +15,14 @@ namespace y::images::pngCodec {
 
 namespace {
 
-// The format an image is written in, and whether its pixels must be converted first.
-struct Target {
-    YPixelFormat format = 0;
-    bool convert = false;
-};
-
 // PNG holds straight alpha, packed unsigned samples of at most 16 bits (palette entries
 // of 8 bits) over the default value range. Signed samples are converted as well: written
 // as they are, their two's-complement bytes would be read back as unsigned values.
 // 16-bit images are always written from a copy, because their bytes are swapped in place.
-Target targetFor(const YImage& image)
+WriteTarget targetFor(const YImage& image)
 {
     const YPixelFormat format = image.pixelFormat;
-    Target target;
+    WriteTarget target;
     YUInt32 alpha = alphaKindOf(format);
     if (alpha == alphaPremultiplied) {
         alpha = alphaStraight;
@@ -147,12 +142,8 @@ YResult checkCanWrite(HYImage hImage, const void*, YBool* pResult)
 YResult write(HYImage hImage, const void* pWriteInfo, HYStream hStream)
 {
     const auto& settings = *static_cast<const YPngWriteInfo*>(pWriteInfo);
-    const Target target = targetFor(*imageOf(hImage));
-    if (!target.convert) return writeImage(*imageOf(hImage), settings, hStream);
-    HYImage copy = nullptr;
-    Y_RETURN_IF_FAILED(YImageCreateFromImage(target.format, 0, hImage, &copy));
-    const ImageHolder holder(copy);
-    return writeImage(*imageOf(copy), settings, hStream);
+    return writeAsTarget(hImage, targetFor(*imageOf(hImage)),
+                         [&](const YImage& image) { return writeImage(image, settings, hStream); });
 }
 
 } // namespace y::images::pngCodec
