@@ -207,7 +207,7 @@ TEST_F(MxpegScanDecoder, DcDifferencesFollowTheExtendRuleAndRunOverSkippedTiles)
     Decoder d;
     // Tile 0 of two: luminance DC +2047 (size 11, 11111111111) in its first block, the
     // others repeat the predictor; tile 1 is skipped; with a map only tile 0 is coded.
-    const std::string firstTile = "10" "11111111111" "0" + repeated(greyBlock, 5);
+    const std::string firstTile = std::string("10" "11111111111" "0").append(repeated(greyBlock, 5));
     d.decode(32, 16, 0, scanOf(firstTile), nullptr);
     EXPECT_TRUE(d.picture->errorSet) << "tile 1 is missing from the scan";
     EXPECT_EQ(d.picture->framesComplete, 0);
@@ -257,8 +257,8 @@ TEST_F(MxpegScanDecoder, BrokenScansEndTheFrame)
         const char* name;
         Bytes scan;
     } cases[] = {
-        {"invalid codeword", scanOf("111" + repeated(greyBlock, 6))},
-        {"full AC blocks without end-of-block until the scan runs out", scanOf("0" + repeated("10" "1", 64))},
+        {"invalid codeword", scanOf(std::string("111").append(repeated(greyBlock, 6)))},
+        {"full AC blocks without end-of-block until the scan runs out", scanOf(std::string("0").append(repeated("10" "1", 64)))},
         {"marker inside", Bytes{0x00, 0xFF, 0xD0, 0xFF, 0xD9}},
         {"empty", Bytes{}},
     };
