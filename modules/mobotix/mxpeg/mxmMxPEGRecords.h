@@ -49,6 +49,9 @@ struct mxmUndecodedMxPEGFrameDescriptor {
     std::int32_t scanBytes = 0;
     // The tile map of the frame's "MXM" comment; null when every tile is coded.
     const std::uint8_t* tileMap = nullptr;
+    // The bytes the comment holds from the map's start on; a map shorter than the
+    // frame's tiles fails the frame.
+    std::int32_t tileMapBytes = 0;
     // From the frame's SOI marker to the end of its scan.
     const std::uint8_t* frameStart = nullptr;
     std::int32_t frameBytes = 0;
