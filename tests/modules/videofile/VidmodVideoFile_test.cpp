@@ -131,20 +131,29 @@ TEST_F(VideoFileCameraTest, TimingRealTimeWaitsForTheFirstFrameAndEndsTheStream)
     int frames = 0;
     YResult result = 0;
     auto started = std::chrono::steady_clock::now();
+    auto firstFrame = started, lastFrame = started;
+    int failuresSinceLastFrame = 0;
     while (std::chrono::steady_clock::now() - started < 10s) {
         HYImage image = nullptr;
         result = CameraGetFrame(camera, &image);
         if (result == -15) break;
+        if (result < 0) ++failuresSinceLastFrame;
         // Success always carries an image: before the first frame the module asks
         // for a retry instead of an empty success that would end the stream.
         if (result == 0) {
             EXPECT_NE(image, nullptr);
-            ++frames;
+            lastFrame = std::chrono::steady_clock::now();
+            failuresSinceLastFrame = 0;
+            if (frames++ == 0) firstFrame = lastFrame;
         }
         YObjectFree(image);
     }
     EXPECT_EQ(result, -15);
     EXPECT_GE(frames, ytest::countingFrames * 9 / 10);
+    // No faster than the file's 25 frames per second.
+    EXPECT_GE(lastFrame - firstFrame, 40ms * (frames - 1) * 9 / 10);
+    // The first read that finds no frame after the last one tells the end.
+    EXPECT_EQ(failuresSinceLastFrame, 0);
     EXPECT_EQ(CameraStopCapturing(camera), 0);
 }
 
