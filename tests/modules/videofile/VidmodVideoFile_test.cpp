@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -157,14 +158,24 @@ TEST_F(VideoFileCameraTest, TimingRealTimeWaitsForTheFirstFrameAndEndsTheStream)
     EXPECT_EQ(CameraStopCapturing(camera), 0);
 }
 
-TEST_F(VideoFileCameraTest, ManyStartStopCyclesLeaveNothingBehind)
+size_t threadCount()
+{
+    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST_F(VideoFileCameraTest, ManyStartStopCyclesLeaveNoThreadBehind)
 {
     play(ytest::countingVideo(), true);
-    for (int cycle = 0; cycle < 10; ++cycle) {
+    size_t threads = threadCount();
+    for (int cycle = 0; cycle < 50; ++cycle) {
         ASSERT_EQ(CameraStartCapturing(camera), 0) << cycle;
         ASSERT_EQ(CameraStopCapturing(camera), 0) << cycle;
     }
-    ASSERT_EQ(CameraStartCapturing(camera), 0); // freed by the manager while capturing
+    EXPECT_EQ(threadCount(), threads);
+    // Freed by the manager while capturing: its threads end before the manager returns.
+    ASSERT_EQ(CameraStartCapturing(camera), 0);
+    CameraManUninitialize();
+    EXPECT_EQ(threadCount(), threads);
 }
 
 } // namespace
