@@ -1,10 +1,11 @@
 // Decoding a media file to 24-bit RGB: plain FFmpeg (demux, decode, swscale to B, G, R
 // rows, bilinear, one decoding thread) beside the file graph (source, video decoder,
 // colour converter, sample-tapping filter, null renderer; unpaced) to the tapping
-// callback. Both read the same 640 × 480 H.264 clip made from franck.mp4 (fetched by
-// scripts/fetch-media.sh) by the ffmpeg tool; the goal is the graph within 10 % of
-// plain FFmpeg's frames per second.
+// callback, and beside the video file reader stepping frame by frame. All read the same
+// 640 × 480 H.264 clip made from franck.mp4 (fetched by scripts/fetch-media.sh) by the
+// ffmpeg tool; the goal is the graph within 10 % of plain FFmpeg's frames per second.
 #include "modules/capture/ProxyTransform.h"
+#include "modules/videofile/YVideoReader.h"
 #include "platform/media/com_ptr.h"
 #include "platform/media/ffmpeg/ffmpeg.h"
 #include "platform/media/ffmpeg/ffmpeg_classes.h"
@@ -125,6 +126,24 @@ int64_t decodeWithGraph(const std::string& path)
     return tapped.load();
 }
 
+// Frames of the clip stepped through one by one with the video file reader, each read
+// as a new image; -1 on failure.
+int64_t stepWithReader(const std::string& path)
+{
+    std::wstring name(path.begin(), path.end());
+    HYVideoReader reader = nullptr;
+    if (YVideoReaderOpenSuspended(name.c_str(), &reader) < 0) return -1;
+    int64_t frames = 0;
+    while (YVideoReaderSeekNextFrame(reader) >= 0) {
+        HYImage image = nullptr;
+        if (YVideoReaderReadFrame(reader, &image) < 0 || image == nullptr) break;
+        YObjectFree(image);
+        ++frames;
+    }
+    YObjectFree(reader);
+    return frames;
+}
+
 template <int64_t (*Decode)(const std::string&)>
 void decodeClip(benchmark::State& state)
 {
@@ -150,7 +169,13 @@ void BM_VideoDecode_FileGraph(benchmark::State& state)
     decodeClip<decodeWithGraph>(state);
 }
 
+void BM_VideoDecode_ReaderFrameByFrame(benchmark::State& state)
+{
+    decodeClip<stepWithReader>(state);
+}
+
 BENCHMARK(BM_VideoDecode_PlainFfmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VideoDecode_FileGraph)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VideoDecode_ReaderFrameByFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

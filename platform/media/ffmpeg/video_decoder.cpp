@@ -80,6 +80,11 @@ public:
 
     HRESULT Receive(IMediaSample* sample) override;
     HRESULT EndOfStream() override;
+    void markStreamEnded(bool ended)
+    {
+        std::lock_guard lock(positionLock_);
+        streamEnded_ = ended;
+    }
     HRESULT EndFlush() override;
     HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
     HRESULT QueryOutputSeeking(void** object) override { return getInterface(static_cast<IMediaSeeking*>(this), object); }
@@ -97,9 +102,16 @@ public:
     HRESULT GetCurrentPosition(REFERENCE_TIME* current) override
     {
         if (current == nullptr) return E_POINTER;
-        std::lock_guard lock(positionLock_);
-        *current = hasDelivered_ ? lastDelivered_ : segmentStart_;
-        return S_OK;
+        {
+            std::lock_guard lock(positionLock_);
+            if (!streamEnded_) {
+                *current = hasDelivered_ ? lastDelivered_ : segmentStart_;
+                return S_OK;
+            }
+        }
+        // Once the stream has ended the position is its end, so that a reader can tell
+        // the end of the file from a stream that has stalled.
+        return GetStopPosition(current);
     }
     HRESULT GetPositions(REFERENCE_TIME* current, REFERENCE_TIME* stop) override
     {
@@ -154,6 +166,7 @@ private:
     REFERENCE_TIME segmentStop_ = INT64_MAX;
     bool hasDelivered_ = false;
     REFERENCE_TIME lastDelivered_ = 0;
+    bool streamEnded_ = false; // the end of the stream went downstream
 };
 
 HRESULT VideoDecoder::openCodec()
@@ -228,6 +241,7 @@ HRESULT VideoDecoder::Receive(IMediaSample* sample)
 
 HRESULT VideoDecoder::EndOfStream()
 {
+    markStreamEnded(true);
     if (stopReached_) return S_OK; // its end already went downstream
     if (codec_) {
         holding_ = false;
@@ -354,6 +368,7 @@ HRESULT VideoDecoder::EndFlush()
     {
         std::lock_guard lock(positionLock_);
         hasDelivered_ = false;
+        streamEnded_ = false;
     }
     return CTransformFilter::EndFlush();
 }
@@ -364,6 +379,7 @@ HRESULT VideoDecoder::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, doub
         std::lock_guard lock(positionLock_);
         segmentStart_ = start;
         segmentStop_ = stop;
+        streamEnded_ = false;
     }
     stopReached_ = false;
     holding_ = false;

@@ -1,0 +1,193 @@
+// The video-file camera module: one virtual camera that plays the file named by the
+// camera's Video_FileName, in real time (Video_DropFrames set) or frame by frame.
+#include "devices/CameraModule.h"
+
+#include "core/YCheck.h"
+#include "core/YMemory.h"
+#include "core/YStrings.h"
+#include "modules/videofile/YVideoReader.h"
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// ModuleData: the reader while capturing, NULL otherwise.
+struct VideoFileData {
+    HYVideoReader reader;
+};
+
+Camera* cameraOf(HCamera hCamera)
+{
+    return reinterpret_cast<Camera*>(hCamera);
+}
+
+HYVideoReader& readerOf(Camera* camera)
+{
+    return static_cast<VideoFileData*>(camera->ModuleData)->reader;
+}
+
+// Nothing may leave a slot or an export: memory exhaustion becomes -4, anything else -1.
+template <class Operation>
+YResult guarded(Operation operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        return y::raise(Y_ERROR_OUT_OF_MEMORY);
+    } catch (...) {
+        return y::raise(Y_ERROR_FAILED);
+    }
+}
+
+YResult stopCapturing(Camera* camera)
+{
+    HYVideoReader& reader = readerOf(camera);
+    if (camera->Video_DropFrames && reader != nullptr) Y_RETURN_IF_FAILED(YVideoReaderStop(reader));
+    YObjectFree(reader);
+    reader = nullptr;
+    return Y_OK;
+}
+
+YResult openReader(Camera* camera)
+{
+    HYVideoReader& reader = readerOf(camera);
+    // A reader that a failed stop left behind goes first.
+    YObjectFree(reader);
+    reader = nullptr;
+    if (!camera->Video_DropFrames) return YVideoReaderOpenSuspended(camera->Video_FileName, &reader);
+    Y_RETURN_IF_FAILED(YVideoReaderOpen(camera->Video_FileName, &reader));
+    return YVideoReaderStart(reader);
+}
+
+YResult deliverImage(HYImage image, HYImage* pHImage, CameraCreateImageProc createImage)
+{
+    void* pixels = nullptr;
+    YPixelFormat format{};
+    YUInt32 width = 0, height = 0, stride = 0;
+    YSingle horizontal = 0, vertical = 0;
+    Y_RETURN_IF_FAILED(YImageGetPixels(image, &pixels));
+    Y_RETURN_IF_FAILED(YImageGetPixelFormat(image, &format));
+    Y_RETURN_IF_FAILED(YImageGetWidth(image, &width));
+    Y_RETURN_IF_FAILED(YImageGetHeight(image, &height));
+    Y_RETURN_IF_FAILED(YImageGetStride(image, &stride));
+    Y_RETURN_IF_FAILED(YImageGetHorzResolution(image, &horizontal));
+    Y_RETURN_IF_FAILED(YImageGetVertResolution(image, &vertical));
+    return createImage(format, width, height, 0, horizontal, vertical, static_cast<YInt32>(stride), pixels, pHImage);
+}
+
+YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createImage)
+{
+    Y_CHECK_NOT_NULL(pHImage);
+    Y_CHECK_NOT_NULL(createImage);
+    *pHImage = nullptr;
+    HYVideoReader reader = readerOf(camera);
+    if (!camera->Video_DropFrames) Y_RETURN_IF_FAILED(YVideoReaderSeekNextFrame(reader));
+    HYImage image = nullptr;
+    Y_RETURN_IF_FAILED(YVideoReaderReadFrame(reader, &image));
+    if (image == nullptr) {
+        // Real-time playback before its first frame: the engine takes an empty success
+        // for the end of the stream, so it is told to wait and ask again.
+        if (camera->Video_DropFrames) return y::raise(Y_ERROR_IO, L"Timeout occoured while waiting for a frame");
+        return Y_OK;
+    }
+    YResult result = deliverImage(image, pHImage, createImage);
+    YObjectFree(image);
+    return result;
+}
+
+extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
+{
+    YErrorClear();
+    Camera* camera = cameraOf(hCamera);
+    return guarded([&] {
+        YResult result = openReader(camera);
+        if (result < 0) stopCapturing(camera);
+        return result < 0 ? result : Y_OK;
+    });
+}
+
+extern "C" YResult VideoFileStopCapturing(HCamera hCamera)
+{
+    YErrorClear();
+    return guarded([&] { return stopCapturing(cameraOf(hCamera)); });
+}
+
+extern "C" YResult VideoFileGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
+{
+    YErrorClear();
+    return guarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
+}
+
+extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
+{
+    Camera* camera = cameraOf(hCamera);
+    return guarded([&] {
+        if (camera->ModuleData != nullptr) {
+            if (camera->IsCapturing) stopCapturing(camera);
+            // Whatever the flag says, no reader outlives its camera.
+            YObjectFree(readerOf(camera));
+            readerOf(camera) = nullptr;
+        }
+        YMemFree(camera->Id);
+        camera->Id = nullptr;
+        YListFree(&camera->VideoFormats);
+        YMemFree(camera->ModuleData);
+        camera->ModuleData = nullptr;
+        return Y_OK;
+    });
+}
+
+YResult fillCamera(Camera* camera, YInt32 index)
+{
+    camera->FreeCamera = VideoFileFreeCamera;
+    void* data = nullptr;
+    Y_RETURN_IF_FAILED(YMemAllocZeroed(sizeof(VideoFileData), &data));
+    camera->ModuleData = data;
+    camera->IsCapturing = Y_FALSE;
+    char id[128];
+    std::snprintf(id, sizeof id, "[%d] Video File Virtual Camera", static_cast<int>(index));
+    Y_RETURN_IF_FAILED(YStringUtf8ToWDup(id, &camera->Id));
+    Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
+    const VideoFormat unknown = {-1, -1, -1.0f};
+    camera->CurrentVideoFormat = unknown;
+    Y_RETURN_IF_FAILED(
+        YListAdd(&camera->VideoFormats, sizeof(VideoFormat), &unknown, L"(pCamera->VideoFormats).Count"));
+    camera->StartCapturing = VideoFileStartCapturing;
+    camera->StopCapturing = VideoFileStopCapturing;
+    camera->GetFrame = VideoFileGetFrame;
+    return Y_OK;
+}
+
+YResult createCamera(CameraCreateProc create, HCamera* pHCamera, YInt32 index)
+{
+    Y_CHECK_NOT_NULL(pHCamera);
+    HCamera hCamera = nullptr;
+    Y_RETURN_IF_FAILED(create(&hCamera));
+    // A camera that is never appended is the host's to free (its FreeCamera runs then):
+    // the module's core does not free host objects.
+    *pHCamera = hCamera;
+    return fillCamera(cameraOf(hCamera), index);
+}
+
+} // namespace
+
+extern "C" YResult Initialize(YList* pDevices, CameraCreateProc createCamera)
+{
+    YErrorClear();
+    return guarded([&] {
+        Y_CHECK_NOT_NULL(pDevices);
+        Y_CHECK_NOT_NULL(createCamera);
+        if (pDevices->Count < 0) return y::raiseLessThanZero(L"(*pDevices).Count");
+        // The host's list never grows: with no room left the module offers no camera.
+        if (pDevices->Count >= pDevices->Capacity) return Y_OK;
+        HCamera hCamera = nullptr;
+        Y_RETURN_IF_FAILED(::createCamera(createCamera, &hCamera, pDevices->Count));
+        return YListAdd(pDevices, sizeof(HCamera), &hCamera, L"(*pDevices).Count");
+    });
+}
+
+extern "C" YResult Uninitialize(void)
+{
+    return Y_OK;
+}
