@@ -184,5 +184,19 @@ TEST(IrisCircleVote, RefusesAnAccumulatorAboveOneGigabyte)
     EXPECT_FALSE(circle.found);
 }
 
+// The circles of one eye, pinned: the search must give the same numbers in every build
+// (sanitizer and Release alike).
+TEST(FindIrisCircles, PinnedCirclesOfOneEye)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(11));
+    YIrisRecord record{};
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, EyeSettings()), 0);
+    const YIrisCircle& i = record.InnerCircle;
+    const YIrisCircle& o = record.OuterCircle;
+    const std::vector<int> circles{i.found, i.left, i.top, i.width, o.found, o.left, o.top, o.width};
+    std::printf("circles %d %d %d %d %d %d %d %d\n", i.found, i.left, i.top, i.width, o.found, o.left, o.top, o.width);
+    EXPECT_EQ(circles, (std::vector<int>{1, 142, 114, 36, 1, 118, 92, 80}));
+}
+
 } // namespace
 } // namespace y::iris
