@@ -16,20 +16,6 @@ constexpr int highlightDilation = 3;
 constexpr int highlightMaxRun = 32;
 constexpr double radialTolerance = 30.0;
 
-ByteImage Dilate(const ByteImage& marks, int radius)
-{
-    ByteImage out(marks.width, marks.height, 0);
-    for (int y = 0; y < marks.height; ++y)
-        for (int x = 0; x < marks.width; ++x) {
-            if (!marks.at(x, y))
-                continue;
-            for (int ny = std::max(0, y - radius); ny <= std::min(marks.height - 1, y + radius); ++ny)
-                for (int nx = std::max(0, x - radius); nx <= std::min(marks.width - 1, x + radius); ++nx)
-                    out.at(nx, ny) = 1;
-        }
-    return out;
-}
-
 void KeepAnnulus(ByteImage& edges, int cx, int cy, int r1, int r2)
 {
     const int64_t low = int64_t(r1) * r1, high = int64_t(r2) * r2;
@@ -173,14 +159,27 @@ YResult SearchCircles(const ByteImage& input, YIrisRecord* pRecord, const IrisSe
 
 } // namespace
 
+ByteImage DilateMarks(const ByteImage& marks, int radius)
+{
+    ByteImage out(marks.width, marks.height, 0);
+    for (int y = 0; y < marks.height; ++y)
+        for (int x = 0; x < marks.width; ++x) {
+            if (!marks.at(x, y))
+                continue;
+            for (int ny = std::max(0, y - radius); ny <= std::min(marks.height - 1, y + radius); ++ny)
+                for (int nx = std::max(0, x - radius); nx <= std::min(marks.width - 1, x + radius); ++nx)
+                    out.at(nx, ny) = 1;
+        }
+    return out;
+}
+
 ByteImage FillHighlights(ByteImage& image, int threshold, int dilation, int maxRun)
 {
     ByteImage marks(image.width, image.height, 0);
     for (size_t i = 0; i < image.pixels.size(); ++i)
         marks.pixels[i] = image.pixels[i] > threshold;
-    marks = Dilate(marks, dilation);
+    marks = DilateMarks(marks, dilation);
     const ByteImage original = image;
-    ByteImage unfilled(image.width, image.height, 0);
     for (int y = 0; y < image.height; ++y) {
         int x = 1;
         while (x < image.width - 1) {
@@ -204,12 +203,12 @@ ByteImage FillHighlights(ByteImage& image, int threshold, int dilation, int maxR
                 }
             } else {
                 for (int c = l; c < k; ++c)
-                    unfilled.at(c, y) = 1;
+                    marks.at(c, y) = 0;
             }
             x = k;
         }
     }
-    return unfilled;
+    return marks;
 }
 
 void StretchContrast(ByteImage& image)

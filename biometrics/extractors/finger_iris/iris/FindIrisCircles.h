@@ -9,8 +9,11 @@ namespace y::iris {
 
 // Fills specular highlights (pixels above `threshold`, dilated by `dilation`) row by row
 // with the line between the unmarked pixels around each run shorter than maxRun
-// (k < l + maxRun); returns the marks of the longer runs closed at both ends, which are
-// left as they are.
+// (k < l + maxRun). Returns the marks with those of the longer runs closed at both ends
+// (left as they are) cleared.
+// Marks every pixel within `radius` (a square) of a marked pixel.
+ByteImage DilateMarks(const ByteImage& marks, int radius);
+
 ByteImage FillHighlights(ByteImage& image, int threshold, int dilation, int maxRun);
 
 // Stretches the grey levels linearly to 0..255; an image of one level is left as it is.
