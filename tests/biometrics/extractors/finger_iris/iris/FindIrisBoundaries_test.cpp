@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numbers>
 
 namespace y::iris {
@@ -94,6 +96,28 @@ TEST(FindIrisBoundaries, RefusesImagesBelow32Pixels)
     record.OuterCircle = {1, 5, 5, 20, 20};
     EXPECT_EQ(FindIrisBoundaries(ByteImage(31, 64, 100), &record), -1);
     EXPECT_EQ(FindIrisBoundaries(ByteImage(64, 31, 100), &record), -1);
+}
+
+// The refined boundaries of one eye, pinned as a checksum of their bits: the refinement
+// must give the same floats in every build (sanitizer and Release alike).
+TEST(FindIrisBoundaries, PinnedBoundariesOfOneEye)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(11));
+    YIrisRecord record{};
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, EyeSettings()), 0);
+    ASSERT_EQ(FindIrisBoundaries(ImageOf(eye), &record), 0);
+    ASSERT_TRUE(record.HasBoundaries);
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (const float v : record.Boundaries) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) {
+            hash ^= (bits >> (8 * byte)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    }
+    std::printf("boundaries checksum %016llx\n", static_cast<unsigned long long>(hash));
+    EXPECT_EQ(hash, 0x35dd8849aeed82ffull);
 }
 
 } // namespace
