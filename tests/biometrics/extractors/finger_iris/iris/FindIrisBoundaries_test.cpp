@@ -98,6 +98,48 @@ TEST(FindIrisBoundaries, RefusesImagesBelow32Pixels)
     EXPECT_EQ(FindIrisBoundaries(ByteImage(64, 31, 100), &record), -1);
 }
 
+// Mean distance between the true iris edge and the refined outer curve, over the angles
+// outside both excluded sectors.
+double IrisError(const ytest::SyntheticEyeSpec& t, const YIrisRecord& record)
+{
+    double sum = 0;
+    int n = 0;
+    for (int i = 0; i < 256; ++i) {
+        if ((i >= 32 && i <= 96) || (i >= 160 && i <= 224))
+            continue;
+        double x = 0, y = 0;
+        BoundaryPoint(record.Boundaries, true, 2 * std::numbers::pi * i / 256, &x, &y);
+        sum += std::fabs(std::hypot(x - t.irisX, y - t.irisY) - t.irisRadius);
+        ++n;
+    }
+    return sum / n;
+}
+
+TEST(FindIrisBoundaries, OuterCurveFollowsTheIrisEdge)
+{
+    const ytest::SyntheticEyeSpec spec = ytest::RandomEyeSpec(3);
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(spec);
+    YIrisRecord record{};
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, EyeSettings()), 0);
+    ASSERT_EQ(FindIrisBoundaries(ImageOf(eye), &record), 0);
+    ASSERT_TRUE(record.HasBoundaries);
+    const double error = IrisError(spec, record);
+    std::printf("mean iris edge error of the refined curve %.2f px\n", error);
+    EXPECT_LE(error, 1.5);
+}
+
+TEST(FindIrisBoundaries, FailingStateLeavesNoBoundaries)
+{
+    // Outer radius within 12.5 % of the inner one: the state fails, nothing is stored.
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::SyntheticEyeSpec{});
+    YIrisRecord record{};
+    record.HasBoundaries = 1;
+    record.InnerCircle = {1, 142, 101, 40, 40};
+    record.OuterCircle = {1, 140, 99, 44, 44};
+    ASSERT_EQ(FindIrisBoundaries(ImageOf(eye), &record), 0);
+    EXPECT_FALSE(record.HasBoundaries);
+}
+
 // The refined boundaries of one eye, pinned as a checksum of their bits: the refinement
 // must give the same floats in every build (sanitizer and Release alike).
 TEST(FindIrisBoundaries, PinnedBoundariesOfOneEye)
