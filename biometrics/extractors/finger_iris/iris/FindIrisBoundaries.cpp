@@ -32,14 +32,6 @@ constexpr PassSettings passes[3] = {
     {0, 1, false, 1, {8, 16, 8, 0.8, 6, 0, 8, 0.5, 0.25}},
 };
 
-double Bilinear(const FloatImage& image, double x, double y)
-{
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
-    const double fx = x - x0, fy = y - y0;
-    return (image.at(x0, y0) * (1 - fx) + image.at(x1, y0) * fx) * (1 - fy) +
-           (image.at(x0, y1) * (1 - fx) + image.at(x1, y1) * fx) * fy;
-}
 
 // Moves a gradient component towards 0 by amount, without crossing 0.
 void Shrink(double& g, double amount) { g = g > 0 ? std::max(0.0, g - amount) : std::min(0.0, g + amount); }
@@ -88,13 +80,13 @@ void AddEdgeGradient(const State& s, const EnergyInput& in, const SampleFlags& f
             if (!(x >= 1 && x < q.width - 2 && y >= 1 && y < q.height - 2))
                 continue;
             auto facing = [&](double px, double py) {
-                double dx = Bilinear(in.directions.ux, px, py), dy = Bilinear(in.directions.uy, px, py);
+                double dx = SampleBilinear(in.directions.ux, px, py), dy = SampleBilinear(in.directions.uy, px, py);
                 InverseStretch(phi, lambda, &dx, &dy);
                 return dx * ca - dy * sa;
             };
-            const double f = 1 + facing(x, y), value = Bilinear(q, x, y);
-            const double dQx = 0.5 * (Bilinear(q, x + 1, y) - Bilinear(q, x - 1, y));
-            const double dQy = 0.5 * (Bilinear(q, x, y + 1) - Bilinear(q, x, y - 1));
+            const double f = 1 + facing(x, y), value = SampleBilinear(q, x, y);
+            const double dQx = 0.5 * (SampleBilinear(q, x + 1, y) - SampleBilinear(q, x - 1, y));
+            const double dQy = 0.5 * (SampleBilinear(q, x, y + 1) - SampleBilinear(q, x, y - 1));
             const double dFx = 0.5 * (facing(x + 1, y) - facing(x - 1, y));
             const double dFy = 0.5 * (facing(x, y + 1) - facing(x, y - 1));
             const double fp = std::pow(f, p), fp1 = p * std::pow(f, p - 1);

@@ -6,14 +6,6 @@
 namespace y::iris {
 namespace {
 
-double Bilinear(const FloatImage& image, double x, double y)
-{
-    const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-    const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
-    const double fx = x - x0, fy = y - y0;
-    return (image.at(x0, y0) * (1 - fx) + image.at(x1, y0) * fx) * (1 - fy) +
-           (image.at(x0, y1) * (1 - fx) + image.at(x1, y1) * fx) * fy;
-}
 
 bool Masked(const ByteImage& mask, double x, double y)
 {
@@ -76,9 +68,9 @@ Energy EvaluateBoundaries(const float* b, const EnergyInput& in, SampleFlags& fl
                 flag[size_t(i)] = true;
                 continue;
             }
-            const double facing = 1 + Bilinear(in.directions.ux, x, y) * std::cos(a) - Bilinear(in.directions.uy, x, y) * std::sin(a);
+            const double facing = 1 + SampleBilinear(in.directions.ux, x, y) * std::cos(a) - SampleBilinear(in.directions.uy, x, y) * std::sin(a);
             ++counts[outer];
-            sums[outer] += Bilinear(q, x, y) * std::pow(facing, in.weights.exponent);
+            sums[outer] += SampleBilinear(q, x, y) * std::pow(facing, in.weights.exponent);
         }
     }
     if (counts[0] == 0)

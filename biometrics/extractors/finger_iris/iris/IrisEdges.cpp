@@ -14,15 +14,6 @@ constexpr float seedStrength = 0.15f;
 constexpr float growStrength = 0.12f;
 constexpr double suppressionDistance = 1.3;
 
-float Bilinear(const FloatImage& image, double x, double y)
-{
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
-    const double fx = x - x0, fy = y - y0;
-    const double top = image.at(x0, y0) * (1 - fx) + image.at(x1, y0) * fx;
-    const double bottom = image.at(x0, y1) * (1 - fx) + image.at(x1, y1) * fx;
-    return static_cast<float>(top * (1 - fy) + bottom * fy);
-}
 
 void NormaliseMagnitudes(FloatImage& magnitude)
 {
@@ -42,7 +33,8 @@ FloatImage SuppressNonMaxima(const FloatImage& magnitude, const FloatImage& dire
             const double e = std::round(direction.at(x, y)) * std::numbers::pi / 180.0;
             const double dx = suppressionDistance * std::cos(e), dy = suppressionDistance * std::sin(e);
             const float g = magnitude.at(x, y);
-            if (g > Bilinear(magnitude, x + dx, y - dy) && g > Bilinear(magnitude, x - dx, y + dy))
+            if (g > static_cast<float>(SampleBilinear(magnitude, x + dx, y - dy)) &&
+                g > static_cast<float>(SampleBilinear(magnitude, x - dx, y + dy)))
                 kept.at(x, y) = g;
         }
     return kept;

@@ -1,6 +1,8 @@
 // Packed row-major images of the iris segmentation (stride = width).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,5 +23,16 @@ struct PlainImage {
 
 using ByteImage = PlainImage<uint8_t>;
 using FloatImage = PlainImage<float>;
+
+// The bilinear sample at (x, y), x and y at least 0; the last row and column repeat.
+inline double SampleBilinear(const FloatImage& image, double x, double y)
+{
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const double top = image.at(x0, y0) * (1 - fx) + image.at(x1, y0) * fx;
+    const double bottom = image.at(x0, y1) * (1 - fx) + image.at(x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
 
 } // namespace y::iris
