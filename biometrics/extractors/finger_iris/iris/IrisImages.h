@@ -1,0 +1,38 @@
+// Packed row-major images of the iris segmentation (stride = width).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace y::iris {
+
+template <typename T>
+struct PlainImage {
+    int width = 0;
+    int height = 0;
+    std::vector<T> pixels;
+
+    PlainImage() = default;
+    PlainImage(int w, int h, T value = T()) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), value) {}
+    T& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+    const T& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+};
+
+using ByteImage = PlainImage<uint8_t>;
+using FloatImage = PlainImage<float>;
+
+// The bilinear sample at (x, y), x and y at least 0; the last row and column repeat.
+inline double SampleBilinear(const FloatImage& image, double x, double y)
+{
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const int x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+    const double fx = x - x0, fy = y - y0;
+    const double top = image.at(x0, y0) * (1 - fx) + image.at(x1, y0) * fx;
+    const double bottom = image.at(x0, y1) * (1 - fx) + image.at(x1, y1) * fx;
+    return top * (1 - fy) + bottom * fy;
+}
+
+} // namespace y::iris

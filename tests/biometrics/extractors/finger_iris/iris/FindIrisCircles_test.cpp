@@ -1,0 +1,204 @@
+#include "biometrics/extractors/finger_iris/iris/FindIrisCircles.h"
+#include "biometrics/extractors/finger_iris/iris/IrisCircleVote.h"
+
+#include "support/synthetic_eyes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace y::iris {
+namespace {
+
+ByteImage ImageOf(const ytest::SyntheticEye& eye)
+{
+    ByteImage image(eye.truth.width, eye.truth.height);
+    image.pixels = eye.pixels;
+    return image;
+}
+
+// Radii in pixels of the image searched (no reduction, no deinterlacing here).
+IrisSegmentSettings EyeSettings()
+{
+    IrisSegmentSettings s;
+    s.deinterlace = false;
+    s.innerBoundaryFrom = 10;
+    s.innerBoundaryTo = 36;
+    s.outerBoundaryFrom = 35;
+    s.outerBoundaryTo = 80;
+    return s;
+}
+
+struct CircleError {
+    double centre, radius;
+};
+
+CircleError ErrorOf(const YIrisCircle& c, double x, double y, double r)
+{
+    const double cx = c.left + c.width / 2.0, cy = c.top + c.width / 2.0;
+    // The centre error is the larger of the two coordinate errors.
+    return {std::max(std::fabs(cx - x), std::fabs(cy - y)), std::fabs(c.width / 2.0 - r)};
+}
+
+// 40 generated eyes in four groups of ten, so that each test stays short in the
+// sanitizer build.
+class GeneratedEyes : public ::testing::TestWithParam<int> {};
+
+TEST_P(GeneratedEyes, BothCirclesLieNearTheTruth)
+{
+    int within3 = 0, within8 = 0;
+    const int first = GetParam() * 10 + 1, last = first + 9;
+    for (int seed = first; seed <= last; ++seed) {
+        const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(uint64_t(seed)));
+        YIrisRecord record{};
+        ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, EyeSettings()), 0);
+        const auto& t = eye.truth;
+        double worst = 1e9;
+        if (record.InnerCircle.found && record.OuterCircle.found) {
+            const CircleError inner = ErrorOf(record.InnerCircle, t.pupilX, t.pupilY, t.pupilRadius);
+            const CircleError outer = ErrorOf(record.OuterCircle, t.irisX, t.irisY, t.irisRadius);
+            worst = std::max({inner.centre, inner.radius, outer.centre, outer.radius});
+            std::printf("eye %2d pupil %.1f/%.1f iris %.1f/%.1f (centre/radius error, px)\n", seed, inner.centre,
+                        inner.radius, outer.centre, outer.radius);
+        } else {
+            std::printf("eye %2d: inner %d outer %d found\n", seed, record.InnerCircle.found, record.OuterCircle.found);
+        }
+        within3 += worst <= 3;
+        within8 += worst <= 8;
+    }
+    std::printf("eyes %d-%d: within 3 px %d of 10, within 8 px %d of 10\n", first, last, within3, within8);
+    EXPECT_GE(within3, 9);
+    EXPECT_EQ(within8, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindIrisCircles, GeneratedEyes, ::testing::Range(0, 4));
+
+TEST(FindIrisCircles, WithoutPreciseSearchFitsTheFirstRadius)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(3));
+    IrisSegmentSettings settings = EyeSettings();
+    settings.preciseInnerBoundary = false;
+    YIrisRecord record{};
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, settings), 0);
+    ASSERT_TRUE(record.InnerCircle.found);
+    const CircleError inner = ErrorOf(record.InnerCircle, eye.truth.pupilX, eye.truth.pupilY, eye.truth.pupilRadius);
+    EXPECT_LE(std::max(inner.centre, inner.radius), 3.0);
+}
+
+TEST(FindIrisCircles, HintsSteerThePupilVote)
+{
+    ytest::SyntheticEyeSpec spec = ytest::RandomEyeSpec(5);
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(spec);
+    IrisSegmentSettings settings = EyeSettings();
+    settings.outerBoundaryFrom = 90; // no outer search: the pupil vote alone
+    YIrisRecord record{};
+    // All hints -1: the whole image votes.
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, settings), 0);
+    EXPECT_TRUE(record.InnerCircle.found);
+    // A hint far from the pupil with a small tolerance leaves no candidate.
+    settings.circle2 = 10;
+    settings.circle1 = 10;
+    settings.circle0 = 5;
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, settings), 0);
+    EXPECT_FALSE(record.InnerCircle.found);
+    // A hint at the pupil with a fair tolerance finds it.
+    settings.circle2 = int(spec.pupilX) + 3;
+    settings.circle1 = int(spec.pupilY) - 2;
+    settings.circle0 = 12;
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, settings), 0);
+    EXPECT_TRUE(record.InnerCircle.found);
+}
+
+TEST(FindIrisCircles, PupilKeptWhenNoOuterCircleIsFound)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(7));
+    IrisSegmentSettings settings = EyeSettings();
+    settings.outerBoundaryFrom = 90; // above OuterBoundaryTo: the outer vote has no radius
+    YIrisRecord record{};
+    record.OuterCircle.found = 1;
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, settings), 0);
+    EXPECT_TRUE(record.InnerCircle.found);
+    EXPECT_FALSE(record.OuterCircle.found);
+}
+
+TEST(FindIrisCircles, OneLevelImageFindsNothing)
+{
+    YIrisRecord record{};
+    record.InnerCircle.found = 1;
+    ASSERT_EQ(FindIrisCircles(ByteImage(64, 48, 90), &record, EyeSettings()), 0);
+    EXPECT_FALSE(record.InnerCircle.found);
+    EXPECT_FALSE(record.OuterCircle.found);
+}
+
+TEST(IrisHighlights, ImageWithoutBrightPixelsIsUnchanged)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye([] {
+        ytest::SyntheticEyeSpec spec;
+        spec.highlight = false;
+        return spec;
+    }());
+    ByteImage image = ImageOf(eye);
+    for (uint8_t& v : image.pixels)
+        v = std::min<uint8_t>(v, 220);
+    const ByteImage before = image;
+    FillHighlights(image, 220, 3, 32);
+    EXPECT_EQ(image.pixels, before.pixels);
+}
+
+TEST(IrisHighlights, OnlyRunsShorterThanTheLimitAreFilled)
+{
+    // A bright run of n pixels marks n + 6 after the dilation by 3, so the unmarked
+    // pixels around it lie n + 7 apart: 24 bright pixels fill (31 < 32), 25 do not.
+    struct Case {
+        int bright;
+        bool filled;
+    };
+    for (const Case c : {Case{24, true}, Case{25, false}}) {
+        ByteImage image(80, 9, 100);
+        for (int x = 0; x < 80; ++x)
+            image.at(x, 4) = uint8_t(60 + x);
+        for (int x = 20; x < 20 + c.bright; ++x)
+            image.at(x, 4) = 250;
+        const ByteImage before = image;
+        const ByteImage kept = FillHighlights(image, 220, 3, 32);
+        const int l = 16, k = 20 + c.bright + 3;
+        for (int x = l; x < k; ++x) {
+            const double s = double(x - l) / (k - l);
+            const int expected = c.filled ? int(std::floor(0.5 + before.at(l, 4) * (1 - s) + before.at(k, 4) * s)) : before.at(x, 4);
+            EXPECT_EQ(image.at(x, 4), expected) << c.bright << " bright, column " << x;
+            if (x > l) {
+                EXPECT_EQ(kept.at(x, 4), c.filled ? 1 : 0); // long runs leave no mark
+            }
+        }
+    }
+}
+
+TEST(IrisCircleVote, RefusesAnAccumulatorAboveOneGigabyte)
+{
+    const ByteImage image(100, 100, 0);
+    ByteImage edges = image;
+    IrisEdges gradients{image, FloatImage(100, 100), FloatImage(100, 100), FloatImage(100, 100)};
+    FoundCircle circle{true, 1, 1, 1};
+    // 50 x 50 cells by 110000 radius bins: 1.1 GB of int32.
+    EXPECT_EQ(VoteForCircle(image, edges, gradients, 10, 10 + 220000, {}, VoteMode::first, &circle), -4);
+    EXPECT_FALSE(circle.found);
+}
+
+// The circles of one eye, pinned: the search must give the same numbers in every build
+// (sanitizer and Release alike).
+TEST(FindIrisCircles, PinnedCirclesOfOneEye)
+{
+    const ytest::SyntheticEye eye = ytest::MakeSyntheticEye(ytest::RandomEyeSpec(11));
+    YIrisRecord record{};
+    ASSERT_EQ(FindIrisCircles(ImageOf(eye), &record, EyeSettings()), 0);
+    const YIrisCircle& i = record.InnerCircle;
+    const YIrisCircle& o = record.OuterCircle;
+    const std::vector<int> circles{i.found, i.left, i.top, i.width, o.found, o.left, o.top, o.width};
+    std::printf("circles %d %d %d %d %d %d %d %d\n", i.found, i.left, i.top, i.width, o.found, o.left, o.top, o.width);
+    EXPECT_EQ(circles, (std::vector<int>{1, 142, 114, 36, 1, 118, 92, 80}));
+}
+
+} // namespace
+} // namespace y::iris
