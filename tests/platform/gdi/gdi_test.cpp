@@ -1,5 +1,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/gdi_seam.h"
+#include "platform/gdi/section_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,35 +12,9 @@ namespace {
 
 using namespace gdi;
 
-using Block = std::vector<BYTE>;
-
-void putLe(Block& block, size_t at, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) block[at + i] = static_cast<BYTE>(value >> (8 * i));
-}
-
-// A header block: a header of headerSize bytes, then extra bytes (masks, colour table).
-Block headerBlock(uint32_t headerSize, int32_t width, int32_t height, uint32_t bits, uint32_t compression = 0,
-                  uint32_t coloursUsed = 0, const Block& extra = {})
-{
-    Block block(headerSize, 0);
-    putLe(block, 0, headerSize, 4);
-    putLe(block, 4, static_cast<uint32_t>(width), 4);
-    putLe(block, 8, static_cast<uint32_t>(height), 4);
-    putLe(block, 12, 1, 2);
-    putLe(block, 14, bits, 2);
-    putLe(block, 16, compression, 4);
-    putLe(block, 32, coloursUsed, 4);
-    block.insert(block.end(), extra.begin(), extra.end());
-    block.resize(block.size() + 1024, 0); // room for a default colour table
-    return block;
-}
-
-HBITMAP section(const Block& block, void** bits = nullptr)
-{
-    return CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(block.data()), DIB_RGB_COLORS, bits,
-                            nullptr, 0);
-}
+using Block = ytest::GdiBlock;
+using ytest::createSection;
+using ytest::sectionHeader;
 
 DIBSECTION describe(HBITMAP bitmap)
 {
@@ -53,10 +28,10 @@ TEST(Gdi, SectionsReportAFortyByteHeaderAndTheirMasks)
     // Masks after a 40-byte header, or inside a version 4 or 5 header (alpha mask last).
     const Block masks = {0, 0xF8, 0, 0, 0xE0, 0x07, 0, 0, 0x1F, 0, 0, 0};
     for (const uint32_t headerSize : {40u, 108u, 124u}) {
-        Block block = headerBlock(headerSize, 3, -2, 16, BI_BITFIELDS, 0, headerSize == 40 ? masks : Block{});
+        Block block = sectionHeader(headerSize, 3, -2, 16, BI_BITFIELDS, 0, headerSize == 40 ? masks : Block{});
         if (headerSize != 40) std::copy(masks.begin(), masks.end(), block.begin() + 40);
         void* bits = nullptr;
-        const HBITMAP bitmap = section(block, &bits);
+        const HBITMAP bitmap = createSection(block, &bits);
         ASSERT_NE(bitmap, nullptr) << headerSize;
         const DIBSECTION ds = describe(bitmap);
         EXPECT_EQ(ds.dsBmih.biSize, 40u);
@@ -84,14 +59,14 @@ TEST(Gdi, SectionHeadersWindowsWouldRefuse)
         Block block;
         UINT usage;
     } cases[] = {
-        {"header size", headerBlock(56, 1, 1, 24), DIB_RGB_COLORS},
-        {"width 0", headerBlock(40, 0, 1, 24), DIB_RGB_COLORS},
-        {"height 0", headerBlock(40, 1, 0, 24), DIB_RGB_COLORS},
-        {"depth", headerBlock(40, 1, 1, 2), DIB_RGB_COLORS},
-        {"RLE8", headerBlock(40, 1, 1, 8, 1), DIB_RGB_COLORS},
-        {"bit fields at 24 bits", headerBlock(40, 1, 1, 24, BI_BITFIELDS), DIB_RGB_COLORS},
-        {"colours used", headerBlock(40, 1, 1, 4, 0, 17), DIB_RGB_COLORS},
-        {"palette indices", headerBlock(40, 1, 1, 8), 1},
+        {"header size", sectionHeader(56, 1, 1, 24), DIB_RGB_COLORS},
+        {"width 0", sectionHeader(40, 0, 1, 24), DIB_RGB_COLORS},
+        {"height 0", sectionHeader(40, 1, 0, 24), DIB_RGB_COLORS},
+        {"depth", sectionHeader(40, 1, 1, 2), DIB_RGB_COLORS},
+        {"RLE8", sectionHeader(40, 1, 1, 8, 1), DIB_RGB_COLORS},
+        {"bit fields at 24 bits", sectionHeader(40, 1, 1, 24, BI_BITFIELDS), DIB_RGB_COLORS},
+        {"colours used", sectionHeader(40, 1, 1, 4, 0, 17), DIB_RGB_COLORS},
+        {"palette indices", sectionHeader(40, 1, 1, 8), 1},
     };
     for (const auto& c : cases) {
         SetLastError(0);
@@ -102,7 +77,7 @@ TEST(Gdi, SectionHeadersWindowsWouldRefuse)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
     }
     SetLastError(0);
-    EXPECT_EQ(section(headerBlock(40, 0x7FFFFFFF, 0x7FFFFFFF, 32)), nullptr);
+    EXPECT_EQ(createSection(sectionHeader(40, 0x7FFFFFFF, 0x7FFFFFFF, 32)), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
 }
 
@@ -110,7 +85,7 @@ TEST(Gdi, ColourTableThroughAMemoryDc)
 {
     Block table(16 * 4);
     for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<BYTE>(i);
-    const HBITMAP bitmap = section(headerBlock(40, 2, 2, 8, 0, 16, table));
+    const HBITMAP bitmap = createSection(sectionHeader(40, 2, 2, 8, 0, 16, table));
     ASSERT_NE(bitmap, nullptr);
     const HDC dc = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);
