@@ -77,14 +77,8 @@ YResult copyBitmapBits(HBITMAP hBitmap, YUInt32 dataSize, BlockHolder* pBits)
     return static_cast<YUInt32>(copied) == dataSize ? Y_OK : raise(Y_ERROR_FAILED);
 }
 
-YResult decodeBits(const void* bits, const GdiBitmapLayout& layout, const ChannelMasks& masks, YImage& image)
+PixelData pixelDataOf(const GdiBitmapLayout& layout, const ChannelMasks& masks)
 {
-    HYStream stream = nullptr;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromBuffer(bits, layout.dataSize, &stream));
-    const ObjectHolder streamHolder(stream);
-    HYBinaryReader reader = nullptr;
-    Y_RETURN_IF_FAILED(YBinaryReaderCreate(stream, Y_FALSE, yboLittleEndian, &reader));
-    const ObjectHolder readerHolder(reader);
     PixelData data;
     data.size = layout.dataSize;
     data.bitsPerPixel = layout.bitsPerPixel;
@@ -93,7 +87,7 @@ YResult decodeBits(const void* bits, const GdiBitmapLayout& layout, const Channe
     data.bottomUp = layout.bottomUp;
     data.rowBytes = layout.rowBytes;
     data.complementAlpha = true;
-    return decodePixels(reader, data, image);
+    return data;
 }
 
 YResult loadBitmap(HBITMAP hBitmap, HYImage* pHImage)
@@ -121,7 +115,7 @@ YResult loadBitmap(HBITMAP hBitmap, HYImage* pHImage)
     BlockHolder copiedBits;
     if (!isSection) Y_RETURN_IF_FAILED(copyBitmapBits(hBitmap, layout.dataSize, &copiedBits));
     const void* bits = isSection ? section.dsBm.bmBits : copiedBits.get();
-    Y_RETURN_IF_FAILED(decodeBits(bits, layout, masks, *imageOf(image)));
+    Y_RETURN_IF_FAILED(decodePixelsFromMemory(bits, pixelDataOf(layout, masks), *imageOf(image)));
     *pHImage = holder.release();
     return Y_OK;
 }
@@ -148,17 +142,6 @@ private:
     HBITMAP section_ = nullptr;
 };
 
-YResult writeSectionRows(void* bits, WriteJob& job)
-{
-    HYStream stream = nullptr;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromWritableBuffer(bits, job.imageSize, &stream));
-    const ObjectHolder streamHolder(stream);
-    HYBinaryWriter writer = nullptr;
-    Y_RETURN_IF_FAILED(YBinaryWriterCreate(stream, Y_FALSE, yboLittleEndian, &writer));
-    const ObjectHolder writerHolder(writer);
-    return writeRows(job, true, writer);
-}
-
 YResult saveSection(HYImage hImage, const YBmpWriteInfo& settings, HBITMAP* phBitmap)
 {
     constexpr YUInt32 headerCapacity = 108;
@@ -179,7 +162,7 @@ YResult saveSection(HYImage hImage, const YBmpWriteInfo& settings, HBITMAP* phBi
     if (created == nullptr) return raiseGdiError("CreateDIBSection");
     SectionHolder section;
     section.reset(created);
-    Y_RETURN_IF_FAILED(writeSectionRows(bits, job));
+    Y_RETURN_IF_FAILED(writeRowsToMemory(bits, job, true));
     if (gdi::GdiFlush() == 0) return raiseGdiError("GdiFlush");
     *phBitmap = section.release();
     return Y_OK;
