@@ -88,6 +88,13 @@ YResult raiseErrno(int errnoValue, const char* externalCall, const YWChar* path,
     return code;
 }
 
+YResult raiseWin32(YUInt32 win32Error, const char* externalCall)
+{
+    const YResult code = YResultFromWin32ErrorW(win32Error, nullptr, nullptr);
+    YErrorSetWin32W(code, win32Error, nullptr, externalCall);
+    return code;
+}
+
 YResult checkHandle(const void* handle, const YType_* expectedType, const YWChar* name)
 {
     if (handle == nullptr) return raiseNull(name);

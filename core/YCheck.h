@@ -44,6 +44,10 @@ YResult raiseComposed(YResult code, const YWChar* head, const YWChar* tail, cons
 YResult raiseErrno(int errnoValue, const char* externalCall, const YWChar* path = nullptr,
                    bool isDirectory = false);
 
+// The Win32 route: maps a platform error number with YResultFromWin32ErrorW, records it
+// with the failing call's name and returns the mapped code.
+YResult raiseWin32(YUInt32 win32Error, const char* externalCall);
+
 // NULL check then type check of a handle argument against an expected type (or one
 // of its bases).
 YResult checkHandle(const void* handle, const YType_* expectedType, const YWChar* name);

@@ -58,9 +58,7 @@ constexpr YUInt32 errorInsufficientBuffer = 122; // the system's "buffer too sma
 YResult raiseConversionFailure(bool raiseErrors, const char* externalCall)
 {
     if (!raiseErrors) return -1;
-    YResult code = YResultFromWin32ErrorW(errorInsufficientBuffer, nullptr, nullptr);
-    YErrorSetWin32W(code, errorInsufficientBuffer, nullptr, externalCall);
-    return code;
+    return y::raiseWin32(errorInsufficientBuffer, externalCall);
 }
 
 YResult refuseNull(bool raiseErrors, const YWChar* name)

@@ -26,6 +26,7 @@
 
 #include "core/YStream.h"
 #include "images/YImage.h"
+#include "platform/gdi/gdi_handles.h"
 
 /* The pixel layouts the writer produces (YBmpWriteInfo.pixelKind). */
 typedef enum YBmpPixelKind_ {
@@ -147,6 +148,16 @@ YResult YBmpSaveImageToMemoryEx(HYImage hImage, const YBmpWriteInfo* pWriteInfo,
  * for kinds without one), which the caller frees with YMemFree. */
 YResult YBmpSaveImageToBits(HYImage hImage, YInt32 pixelKind, void* pBits, YUInt32 stride, YInt32 bottomUp,
                             void** ppPalette, YUInt32* pPaletteLength, YBool* pPaletteHasAlpha);
+
+/* GDI bitmaps. The load takes a DIB section or a device-dependent bitmap (which has no
+ * colour table to give, so 1-, 4- and 8-bit ones give -6) and only reads it; a
+ * platform call that fails gives the code mapped from its error number, with the
+ * call's name as external call. The save creates a DIB section in the settings' pixel
+ * kind and row order (kinds 4, 5, 6 and 15 give -10), which the caller deletes with
+ * DeleteObject; on failure no section is left. */
+YResult YBmpLoadImageFromHBitmap(HBITMAP hBitmap, HYImage* pHImage);
+YResult YBmpSaveImageToHBitmapEx(HYImage hImage, const YBmpWriteInfo* pWriteInfo, HBITMAP* phBitmap);
+YResult YBmpSaveImageToHBitmap(HYImage hImage, HBITMAP* phBitmap);
 
 Y_END_C_DECLS
 

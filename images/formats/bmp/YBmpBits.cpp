@@ -5,29 +5,21 @@
 #include "images/formats/bmp/YBmpInternal.h"
 
 #include <cstdint>
-#include <memory>
 
-namespace {
+namespace y::images::bmpCodec {
 
-using namespace y;
-using namespace y::images;
-using namespace y::images::bmpCodec;
-
-using ObjectHolder = std::unique_ptr<YObject, ObjectFree>;
-
-
-YResult decodeCallerRows(const void* pBits, YUInt32 size, const PixelData& data, YImage& image)
+YResult decodePixelsFromMemory(const void* pBits, const PixelData& data, YImage& image)
 {
     HYStream stream = nullptr;
-    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromBuffer(pBits, size, &stream));
+    Y_RETURN_IF_FAILED(YMemoryStreamCreateFromBuffer(pBits, data.size, &stream));
     const ObjectHolder streamHolder(stream);
     HYBinaryReader reader = nullptr;
     Y_RETURN_IF_FAILED(YBinaryReaderCreate(stream, Y_FALSE, yboLittleEndian, &reader));
     const ObjectHolder readerHolder(reader);
-    return decodeRows(reader, data, image);
+    return decodePixels(reader, data, image);
 }
 
-YResult writeCallerRows(void* pBits, WriteJob& job)
+YResult writeRowsToMemory(void* pBits, WriteJob& job, bool complementAlpha)
 {
     HYStream stream = nullptr;
     Y_RETURN_IF_FAILED(YMemoryStreamCreateFromWritableBuffer(pBits, job.imageSize, &stream));
@@ -35,10 +27,14 @@ YResult writeCallerRows(void* pBits, WriteJob& job)
     HYBinaryWriter writer = nullptr;
     Y_RETURN_IF_FAILED(YBinaryWriterCreate(stream, Y_FALSE, yboLittleEndian, &writer));
     const ObjectHolder writerHolder(writer);
-    return writeRows(job, false, writer);
+    return writeRows(job, complementAlpha, writer);
 }
 
-} // namespace
+} // namespace y::images::bmpCodec
+
+using namespace y;
+using namespace y::images;
+using namespace y::images::bmpCodec;
 
 extern "C" {
 
@@ -69,7 +65,7 @@ YResult YBmpCreateImageFromBits(YInt32 bitsPerPixel, YBool paletteHasAlpha, YUIn
     data.bottomUp = bottomUp == 1;
     data.rowBytes = stride;
     data.complementAlpha = false;
-    Y_RETURN_IF_FAILED(decodeCallerRows(pBits, data.size, data, *imageOf(image)));
+    Y_RETURN_IF_FAILED(decodePixelsFromMemory(pBits, data, *imageOf(image)));
     *pHImage = holder.release();
     return Y_OK;
 }
@@ -87,7 +83,7 @@ YResult YBmpSaveImageToBits(HYImage hImage, YInt32 pixelKind, void* pBits, YUInt
     if (!canWrite) return raise(Y_ERROR_ARGUMENT);
     WriteJob job;
     Y_RETURN_IF_FAILED(prepareWriting(hImage, settings, stride, nullptr, Headers::none, &job));
-    Y_RETURN_IF_FAILED(writeCallerRows(pBits, job));
+    Y_RETURN_IF_FAILED(writeRowsToMemory(pBits, job, false));
     *ppPalette = job.colourTable.release();
     *pPaletteLength = job.colourCount;
     *pPaletteHasAlpha = job.colourTableHasAlpha ? Y_TRUE : Y_FALSE;

@@ -63,6 +63,8 @@ struct PixelData {
 YResult decodePixels(HYBinaryReader reader, const PixelData& data, YImage& image);
 YResult decodeRows(HYBinaryReader reader, const PixelData& data, YImage& image);
 YResult decodeRle(HYBinaryReader reader, const PixelData& data, YImage& image);
+// decodePixels over the data.size bytes of a caller's memory.
+YResult decodePixelsFromMemory(const void* pBits, const PixelData& data, YImage& image);
 
 // Pixels per metre and pixels per inch: 2835 reads as 72.01; 72 writes as 2835.
 // Values that are not finite or do not fit an int32 are written as 0.
@@ -123,6 +125,8 @@ YResult prepareWriting(HYImage hImage, const YBmpWriteInfo& settings, YUInt32 st
                        Headers headers, WriteJob* pJob);
 // Writes the height rows of row bytes each.
 YResult writeRows(WriteJob& job, bool complementAlpha, HYBinaryWriter writer);
+// writeRows into the job's image size bytes of a caller's memory.
+YResult writeRowsToMemory(void* pBits, WriteJob& job, bool complementAlpha);
 
 // Writes a complete file with the settings, without checking them.
 YResult writeBitmap(HYImage hImage, const YBmpWriteInfo& settings, HYStream hStream);
