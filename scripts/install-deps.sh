@@ -13,8 +13,9 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config
-  # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools
+  # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle,
+  # libtiff-tools' raw2tiff, tiffcp, tiffset and tiffmedian make the TIFF reader's fixtures
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools libtiff-tools
   # image codecs
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   # time-zone database: local-time conversions and their tests
