@@ -111,7 +111,7 @@ std::filesystem::path makeFile(const ToolCase& c, const Raw& raw)
     std::filesystem::path file = rawToTiff(raw, c.dataType, c.photometric, "-r 100000");
     // raw2tiff marks its output with fill order 2; a plain copy stores fill order 1.
     file = copyTiff(c.copyOptions != nullptr ? c.copyOptions : "", file, "copy.tif");
-    if (c.setTags != nullptr) runTool(std::string("tiffset ") + c.setTags + " " + quoted(file));
+    if (c.setTags != nullptr) runTool(words("tiffset", c.setTags, quoted(file)));
     return file;
 }
 
@@ -155,7 +155,7 @@ TEST(Tiff, UnsupportedPagesAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::path file = copyTiff("", rawToTiff(patternRaw(6, 2, 4, 1), "byte", c.photometric), "u.tif");
-        if (c.setTags != nullptr) runTool(std::string("tiffset ") + c.setTags + " " + quoted(file));
+        if (c.setTags != nullptr) runTool(words("tiffset", c.setTags, quoted(file)));
         Loaded loaded;
         loadFile(file, 0, &loaded);
         EXPECT_EQ(loaded.result, Y_ERROR_NOT_SUPPORTED);
@@ -175,7 +175,7 @@ TEST(Tiff, ShortPaletteLoadsAsIndexedRgbOf16BitChannels)
     const std::filesystem::path rgb = copyTiff("", rawToTiff(raw, "byte", "rgb"), "rgb.tif");
     const std::filesystem::path file = scratchFile("palette.tif");
     std::filesystem::remove(file);
-    runTool("tiffmedian " + quoted(rgb) + " " + quoted(file));
+    runTool(words("tiffmedian", quoted(rgb), quoted(file)));
     Loaded loaded;
     YTiffInfo info{};
     loaded.result = YTiffLoadImageFromFileExA(file.c_str(), 0, &info, &loaded.image);
@@ -231,7 +231,7 @@ TEST(Tiff, ThreePagesThenTheEnd)
                                             rawToTiff(raws[2], "short", "minisblack", "", "p2.tif")};
     const std::filesystem::path all = scratchFile("all.tif");
     std::filesystem::remove(all);
-    runTool("tiffcp -c lzw " + quoted(files[0]) + " " + quoted(files[1]) + " " + quoted(files[2]) + " " + quoted(all));
+    runTool(words("tiffcp -c lzw", quoted(files[0]), quoted(files[1]), quoted(files[2]), quoted(all)));
     const std::vector<uint8_t> bytes = ytest::fileBytes(all);
     YResult last = -1;
     std::vector<HYImage> pages = readAllPages(bytes, &last);

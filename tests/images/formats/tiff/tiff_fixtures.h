@@ -33,16 +33,38 @@ inline bool toolsAvailable()
 inline std::filesystem::path scratchFile(const std::string& name)
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return scratchPath(std::string("tiff-fixtures/") + test->test_suite_name() + "." + test->name(), name);
+    std::string folder = "tiff-fixtures/";
+    folder += test->test_suite_name();
+    folder += ".";
+    folder += test->name();
+    return scratchPath(folder, name);
 }
 
 // Runs a libtiff tool quietly; fails the test when it fails.
 inline void runTool(const std::string& command)
 {
-    ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+    std::string quiet = command;
+    quiet += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(quiet.c_str()), 0) << command;
 }
 
-inline std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& path)
+{
+    std::string text = "'";
+    text += path.string();
+    text += "'";
+    return text;
+}
+
+// The words joined by blanks; built with += since g++ 12 warns falsely (-Wrestrict) on
+// long chains of + at -O3.
+template <typename... Words>
+std::string words(const Words&... parts)
+{
+    std::string text;
+    ((text += parts, text += ' '), ...);
+    return text;
+}
 
 // Raw samples in machine byte order, pixel-interleaved rows without padding.
 struct Raw {
@@ -90,9 +112,9 @@ inline std::filesystem::path rawToTiff(const Raw& raw, const std::string& dataTy
     std::ofstream(rawFile, std::ios::binary)
         .write(reinterpret_cast<const char*>(raw.bytes.data()), static_cast<std::streamsize>(raw.bytes.size()));
     std::filesystem::remove(tiffFile);
-    runTool("raw2tiff -w " + std::to_string(raw.width) + " -l " + std::to_string(raw.height) + " -b " +
-            std::to_string(raw.bands) + " -d " + dataType + " -p " + photometric + " -c none " + extra + " " +
-            quoted(rawFile) + " " + quoted(tiffFile));
+    runTool(words("raw2tiff -w", std::to_string(raw.width), "-l", std::to_string(raw.height), "-b",
+                  std::to_string(raw.bands), "-d", dataType, "-p", photometric, "-c none", extra, quoted(rawFile),
+                  quoted(tiffFile)));
     return tiffFile;
 }
 
@@ -102,7 +124,7 @@ inline std::filesystem::path copyTiff(const std::string& options, const std::fil
 {
     const std::filesystem::path target = scratchFile(name);
     std::filesystem::remove(target);
-    runTool("tiffcp " + options + " " + quoted(source) + " " + quoted(target));
+    runTool(words("tiffcp", options, quoted(source), quoted(target)));
     return target;
 }
 
