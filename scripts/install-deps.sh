@@ -14,8 +14,9 @@ packages=(
   # toolchain
   build-essential g++ cmake ninja-build pkg-config
   # tests and benchmarks; libjpeg-tools' jpeg program is the lossless JPEG tests' oracle,
-  # libopenjp2-tools' opj_dump, opj_compress and opj_decompress the JPEG 2000 tests'
-  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools libopenjp2-tools
+  # libopenjp2-tools' opj_dump, opj_compress and opj_decompress the JPEG 2000 tests',
+  # libtiff-tools' raw2tiff, tiffcp, tiffset and tiffmedian make the TIFF reader's fixtures
+  libgtest-dev libgmock-dev libbenchmark-dev libjpeg-tools libopenjp2-tools libtiff-tools
   # image codecs
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev
   # media files: FFmpeg's demuxers, decoders and scaler; the ffmpeg tool makes the
