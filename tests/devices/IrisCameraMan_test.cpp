@@ -112,7 +112,7 @@ TEST(IrisCameraMan, ListsTheCamerasOfItsModules)
         EXPECT_EQ(count, c.count);
         HIrisCamera hIrisCamera = nullptr;
         EXPECT_Y_ERROR(IrisCameraManGetCamera(c.count, &hIrisCamera), -12,
-                       L"index is greater than or equal to YList.Count", L"index");
+                       L"index is greater than or equal to YList.Count");
         EXPECT_Y_ERROR(IrisCameraManGetCameraCount(nullptr), -11, L"pValue is NULL", L"pValue");
         EXPECT_Y_ERROR(IrisCameraManGetCamera(0, nullptr), -11, L"pHIrisCamera is NULL", L"pHIrisCamera");
     }
@@ -121,7 +121,9 @@ TEST(IrisCameraMan, ListsTheCamerasOfItsModules)
 TEST(IrisCameraMan, FindsCamerasByIdAndReportsTheirIds)
 {
     IrisModules modules({"IVidmodEmptySlots", "IVidmodFake"});
-    HIrisCamera first = nullptr, byNarrowId = nullptr, unknown = &first;
+    HIrisCamera first = nullptr, byNarrowId = nullptr;
+    YObject placeholder{};
+    HIrisCamera unknown = &placeholder;
     ASSERT_EQ(IrisCameraManGetCamera(0, &first), 0);
     ASSERT_EQ(IrisCameraManGetCameraByIdA("EmptyIris", &byNarrowId), 0);
     EXPECT_EQ(byNarrowId, first); // load order is name order
