@@ -202,12 +202,12 @@ TEST(FPScanner, StartStopAndWhatTheScannerReports)
 {
     ScannerFolder folder;
     folder.addScannerModule("ScanmodPolled", "ScanmodA", {"dev1"});
+    Calls calls; // outlives the scanner, whose module may still report
     Reference reference(nullptr);
     ASSERT_EQ(reference.result, 0);
     HFPScanner scanner = scannerWithId(L"dev1");
     ASSERT_NE(scanner, nullptr);
 
-    Calls calls;
     ASSERT_EQ(FPScannerSetIsCapturingChangedCallback(
                   scanner,
                   [](HFPScanner s, void* p) {
@@ -255,9 +255,16 @@ TEST(FPScanner, StartStopAndWhatTheScannerReports)
     ASSERT_EQ(FPScannerStartCapturingEx(scanner), 0);
     EXPECT_EQ(FPScannerStopCapturing(scanner), 0);
 
-    EXPECT_EQ(calls.all(), (std::vector<std::string>{"capturing 1", "progress 3", "image 1 4x2 stride 4 500x500 last 7",
-                                                     "capturing 0", "capturing 1", "progress 3",
-                                                     "image 1 4x2 stride 4 500x500 last 7", "capturing 0"}));
+    // The scanner may report before the start returns to notify the capturing change.
+    std::vector<std::string> changes = calls.all(), reports;
+    std::erase_if(changes, [&](const std::string& line) {
+        if (line.rfind("capturing", 0) == 0) return false;
+        reports.push_back(line);
+        return true;
+    });
+    EXPECT_EQ(changes, (std::vector<std::string>{"capturing 1", "capturing 0", "capturing 1", "capturing 0"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"progress 3", "image 1 4x2 stride 4 500x500 last 7", "progress 3",
+                                                 "image 1 4x2 stride 4 500x500 last 7"}));
     EXPECT_EQ(folder.logged("start"), (std::vector<std::string>{"ScanmodA start", "ScanmodA start 0"}));
     EXPECT_EQ(folder.logged("stop").size(), 2u);
 }
@@ -267,10 +274,18 @@ TEST(FPScannerMan, FollowsDevicesArrivingAndLeaving)
 {
     ScannerFolder folder;
     folder.addScannerModule("ScanmodNotifying", "ScanmodN");
+    Calls calls; // outlives the reference, whose end waits for a running notification
     Reference reference(L"N");
     ASSERT_EQ(reference.result, 0);
     EXPECT_EQ(scannerCount(), 0);
-    Calls calls;
+    // The handle forms outlive the reference: they go before it.
+    struct Unregister {
+        ~Unregister()
+        {
+            FPScannerManSetScannerAddedCallback(nullptr, nullptr);
+            FPScannerManSetScannerRemovedCallback(nullptr, nullptr);
+        }
+    } unregister;
     registerDeviceCallbacks(&calls);
 
     folder.writeIds("ScanmodN", {"dev1"});
