@@ -108,6 +108,12 @@ function(vigilux_camera_module name)
   vigilux_device_module(${name} VIGILUX_CAMERA_MODULE Vidmod "Initialize;Uninitialize" ${ARGN})
 endfunction()
 
+# vigilux_iris_camera_module(<name> ...): the same for an iris camera module
+# (devices/IrisCameraModule.h), loaded from bin/IVidmod/.
+function(vigilux_iris_camera_module name)
+  vigilux_device_module(${name} VIGILUX_IRIS_CAMERA_MODULE IVidmod "Initialize;Uninitialize" ${ARGN})
+endfunction()
+
 # vigilux_scanner_module(<name> ...): the same for a fingerprint scanner module
 # (devices/ScannerModule.h), loaded from bin/Scanmod/; its exports default to the eight
 # entry points.

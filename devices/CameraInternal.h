@@ -5,7 +5,7 @@
 #include "core/YParameters.h"
 #include "devices/Camera.h"
 
-#include <atomic>
+#include "devices/DeviceFlags.h"
 
 Y_BEGIN_C_DECLS
 
@@ -31,9 +31,7 @@ extern const YParameterDescriptor cameraParameterRoot;
 extern const YParameterBlock cameraParameterBlock;
 
 // IsCapturing and the mirror flags are read by the thread that takes frames while the
-// controlling thread writes them.
-inline YBool loadFlag(YBool& field) { return std::atomic_ref<YBool>(field).load(std::memory_order_acquire); }
-inline void storeFlag(YBool& field, YBool value) { std::atomic_ref<YBool>(field).store(value, std::memory_order_release); }
+// controlling thread writes them: loadFlag and storeFlag (devices/DeviceFlags.h).
 
 // Records a module's negative result with the code's default message; passes
 // success through as 0.

@@ -200,6 +200,22 @@ YResult modulesDirectory(const YWChar* prefix, std::string* directory)
     return Y_OK;
 }
 
+YResult inModulesDirectory(const YWChar* prefix, bool missingIsEmpty,
+                           const std::function<void(const std::string& directory)>& body)
+{
+    std::string saved, directory;
+    if (int error = platform::currentDirectory(&saved)) return y::raiseErrno(error, "getcwd");
+    Y_RETURN_IF_FAILED(modulesDirectory(prefix, &directory));
+    if (int error = platform::changeDirectory(directory.c_str())) {
+        if (missingIsEmpty && (error == ENOENT || error == ENOTDIR)) return Y_OK;
+        return recordFailure(L"Failed to change path to modules directory", L"chdir",
+                             directory + ": " + std::strerror(error));
+    }
+    body(directory);
+    restoreDirectory(saved);
+    return Y_OK;
+}
+
 std::string whyNotRunnable(const std::string& path, bool mustBeFile, const YWChar** externalCall)
 {
     *externalCall = nullptr;
@@ -275,16 +291,9 @@ YResult DeviceModuleLoad(const YWChar* prefix, const YWChar* moduleName, YList* 
     Y_CHECK_NOT_NULL(pDrivers);
     Y_CHECK_NOT_NULL(pDevices);
     Y_CHECK_NOT_NULL(createDevice);
-    std::string saved, directory;
-    if (int error = platform::currentDirectory(&saved)) return y::raiseErrno(error, "getcwd");
-    Y_RETURN_IF_FAILED(y::devices::modulesDirectory(prefix, &directory));
-    if (int error = platform::changeDirectory(directory.c_str()))
-        return recordFailure(L"Failed to change path to modules directory", L"chdir",
-                             directory + ": " + std::strerror(error));
-
-    loadAndInitialize(directory, moduleName, pDrivers, pDevices, createDevice);
-    restoreDirectory(saved);
-    return Y_OK;
+    return y::devices::inModulesDirectory(prefix, false, [&](const std::string& directory) {
+        loadAndInitialize(directory, moduleName, pDrivers, pDevices, createDevice);
+    });
 }
 
 YResult DeviceModuleUnload(void* hModule)

@@ -6,6 +6,7 @@
 #include "core/YList.h"
 #include "core/YObject.h"
 
+#include <functional>
 #include <string>
 
 Y_BEGIN_C_DECLS
@@ -36,6 +37,13 @@ namespace y::devices {
 // The folder named by the prefix ("Vidmod", "Scanmod") beside the program. Records and
 // returns the failure when the program's folder cannot be found.
 YResult modulesDirectory(const YWChar* prefix, std::string* directory);
+
+// Runs body with the prefix's folder as the working directory, which is made current
+// again afterwards (a failure to restore stays in the error record). When the folder
+// is missing and that is allowed, body does not run and the result is 0; any other
+// failure to enter it: -1 "Failed to change path to modules directory", body not run.
+YResult inModulesDirectory(const YWChar* prefix, bool missingIsEmpty,
+                           const std::function<void(const std::string& directory)>& body);
 
 // Why nothing may be run from path (a file when mustBeFile): another user could change
 // it between our check and the load, or after it, so what runs would not be ours; it is

@@ -58,8 +58,8 @@ void waitUntilDelivered(FakeScanner* scanner)
 
 void capture(FakeScanner* scanner)
 {
-    post(scanner, SCAN_MSG_PROGRESS, 3);
-    post(scanner, SCAN_MSG_STATUS, 5);
+    // The previous capture's wait is over before this one's first post: a finished wait
+    // would keep progress 3 and status 5 from the subscriber.
     {
         Locked guard(scanner->notifier);
         scanner->notifier.ImageDelivered = 0;
@@ -68,6 +68,8 @@ void capture(FakeScanner* scanner)
         scanner->notifier.WaitStart = platform::tickCount();
         scanner->notifier.WaitTimeout = 0;
     }
+    post(scanner, SCAN_MSG_PROGRESS, 3);
+    post(scanner, SCAN_MSG_STATUS, 5);
     post(scanner, SCAN_MSG_IMAGE, static_cast<uintptr_t>(imageWidth) | (static_cast<uintptr_t>(imageHeight) << 16),
          reinterpret_cast<intptr_t>(scanner->pixels.data()));
     waitUntilDelivered(scanner);
