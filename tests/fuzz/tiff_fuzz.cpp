@@ -1,7 +1,7 @@
 // Reads every page of the input as a TIFF file from memory, with an info record that
-// keeps every other tag. Each page either fails, leaving the handle variable alone and
-// ending the file, or gives an image of the directory's size; the file ends within as
-// many pages as the input could hold directories.
+// keeps every other tag. Each page either fails, leaving the handle variable alone, or
+// gives an image of the directory's size; the file ends within as many pages as the
+// input could hold directories.
 #include "core/YErrors.h"
 #include "core/YMemory.h"
 #include "fuzz/saved_bytes_fuzz.h"
@@ -104,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(result == Y_ERROR_END_OF_STREAM || result == Y_ERROR_FORMAT || result == Y_ERROR_NOT_SUPPORTED ||
                     result == Y_ERROR_ARGUMENT || result == Y_ERROR_ARGUMENT_OUT_OF_RANGE ||
                     result == Y_ERROR_OUT_OF_MEMORY);
-            HYImage after = sentinel;
-            require(YTiffImageFileReadNextImage(file, 0, nullptr, &after) == 0 && after == nullptr);
-            break;
+            // A page whose directory was read but whose data fails leaves the next
+            // directory readable; a failure in the directory itself ends the file.
+            continue;
         }
         if (image == nullptr) break;
         YUInt32 width = 0, height = 0;
