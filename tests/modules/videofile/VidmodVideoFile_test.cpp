@@ -5,11 +5,12 @@
 
 #include "support/media_file_fixtures.h"
 
+#include "support/thread_count.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <iterator>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -158,24 +159,19 @@ TEST_F(VideoFileCameraTest, TimingRealTimeWaitsForTheFirstFrameAndEndsTheStream)
     EXPECT_EQ(CameraStopCapturing(camera), 0);
 }
 
-size_t threadCount()
-{
-    return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-}
-
 TEST_F(VideoFileCameraTest, ManyStartStopCyclesLeaveNoThreadBehind)
 {
     play(ytest::countingVideo(), true);
-    size_t threads = threadCount();
+    const int threads = ytest::threadCount();
     for (int cycle = 0; cycle < 50; ++cycle) {
         ASSERT_EQ(CameraStartCapturing(camera), 0) << cycle;
         ASSERT_EQ(CameraStopCapturing(camera), 0) << cycle;
     }
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(ytest::threadCountReturnsTo(threads));
     // Freed by the manager while capturing: its threads end before the manager returns.
     ASSERT_EQ(CameraStartCapturing(camera), 0);
     CameraManUninitialize();
-    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(ytest::threadCountReturnsTo(threads));
 }
 
 } // namespace
