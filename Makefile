@@ -36,8 +36,10 @@ test: deps build-test build-opt
 	cd build-opt && ctest --output-on-failure -j $(CTEST_JOBS)
 	$(MAKE) --no-print-directory tsan
 
+# Line tables only (-g1): sanitizer reports still name file and line, and the build
+# writes a fraction of the debug information.
 build-test:
-	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_SANITIZE=ON
+	cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cmake --build build-test -j $(JOBS)
 
 build-opt:

@@ -21,6 +21,37 @@ if(VIGILUX_TSAN)
   add_custom_target(vigilux_tsan_suites)
 endif()
 
+# The compile settings every test suite shares. They must be the same for all suites,
+# since the suites reuse one precompiled header.
+# In optimised builds the test sources themselves are compiled with -Og: the code under
+# test keeps the program's own flags, and the tests build in about half the time.
+function(vigilux_test_compile_settings target)
+  target_compile_options(${target} PRIVATE ${VIGILUX_WARNING_FLAGS})
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE GTest::gtest)
+  target_compile_definitions(${target} PRIVATE
+    VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
+endfunction()
+
+# GoogleTest and common standard headers, precompiled once for every suite.
+function(vigilux_test_precompiled_header)
+  if(TARGET vigilux_test_precompiled_header)
+    return()
+  endif()
+  # An executable like the suites, so that it is compiled with exactly their flags
+  # (position-independent executable code, not library code); it holds no tests.
+  add_executable(vigilux_test_precompiled_header
+    ${PROJECT_SOURCE_DIR}/tests/support/precompiled_test_header.cpp)
+  vigilux_test_compile_settings(vigilux_test_precompiled_header)
+  target_link_libraries(vigilux_test_precompiled_header PRIVATE GTest::gtest_main)
+  target_precompile_headers(vigilux_test_precompiled_header PRIVATE
+    ${PROJECT_SOURCE_DIR}/tests/support/precompiled_test_header.h)
+endfunction()
+
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
 #              [RESOURCE_LOCK <name>])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
@@ -42,12 +73,10 @@ function(vigilux_test name)
   include(GoogleTest)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
+  vigilux_test_compile_settings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+  vigilux_test_precompiled_header()
+  target_precompile_headers(${name} REUSE_FROM vigilux_test_precompiled_header)
   set(test_properties LABELS "${ARG_LABELS}")
   if(ARG_RESOURCE_LOCK)
     list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})

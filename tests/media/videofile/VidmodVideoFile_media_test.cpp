@@ -69,6 +69,11 @@ using FranckCameraTest = ytest::VideoFileCameraTest;
 TEST_F(FranckCameraTest, FrameByFrameGivesEveryFrameAsFfmpegDecodesItThenEndsTheStream)
 {
     SKIP_WITHOUT_FRANCK();
+#ifdef __SANITIZE_ADDRESS__
+    // Decoding 4800 frames twice takes minutes under AddressSanitizer; the optimised
+    // build runs this check, and the generated short files cover the same frame path here.
+    GTEST_SKIP() << "runs in the optimised build";
+#endif
     const std::map<int64_t, Pixels> reference = referenceFrames({0, 1, 2400, 4799});
     ASSERT_EQ(reference.size(), 4u);
     play(ytest::franckPath(), false);

@@ -1,0 +1,1 @@
+// The program that carries the test suites' precompiled header; it holds no tests.
