@@ -1,6 +1,9 @@
 #include "platform/media/v4l2/capture_stream.h"
 
+#include "platform/media/v4l2/device_list.h"
 #include "support/fake_v4l2_device.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +156,31 @@ TEST(CaptureStream, AFailedStartLeavesNothingMapped) {
         // The device can start again.
         EXPECT_EQ(stream.start(3), 0) << request;
     }
+}
+
+TEST(CaptureStream, RealDevices) {
+    struct stat status {};
+    if (::stat("/dev/video0", &status) != 0)
+        GTEST_SKIP() << "no /dev/video0 on this machine: the real V4L2 calls need a capture device";
+    const std::vector<CaptureDevice> devices = enumerateCaptureDevices(systemV4l2Io());
+    if (devices.empty())
+        GTEST_SKIP() << "no video node offers video capture";
+    const DeviceFile device = DeviceFile::open(systemV4l2Io(), devices.front().path);
+    ASSERT_TRUE(device.valid()) << devices.front().path;
+    CaptureStream stream(device);
+    const int error = stream.start(4);
+    if (error == EBUSY)
+        GTEST_SKIP() << devices.front().path << " is streaming for another program";
+    ASSERT_EQ(error, 0) << devices.front().path;
+    // A camera may take a moment to deliver its first frame.
+    FrameWait wait = FrameWait::timedOut;
+    CapturedFrame frame;
+    for (int attempt = 0; attempt < 40 && wait == FrameWait::timedOut; ++attempt)
+        wait = stream.next(100, &frame);
+    ASSERT_EQ(wait, FrameWait::frame);
+    EXPECT_GT(frame.length, 0u);
+    EXPECT_LE(frame.length, stream.bufferLength());
+    stream.release(frame);
 }
 
 } // namespace
