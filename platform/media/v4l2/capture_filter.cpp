@@ -98,9 +98,10 @@ private:
     bool firstFrame_ = true;
     REFERENCE_TIME firstTimestamp_ = 0;
     REFERENCE_TIME frameInterval_ = UNITS / 30;
-    int64_t pictureSize_ = 0;     // bytes a raw picture has in the sample; 0 compressed
-    int64_t pictureStride_ = 0;   // bytes a row of a bitmap picture takes in the sample
-    int64_t deviceStride_ = 0;    // bytes a row takes in the device's buffer
+    // Bitmap pictures only (0 otherwise): the bytes a row takes in the sample, whole
+    // 32-bit words, and in the device's buffer, which may be tighter.
+    int64_t pictureStride_ = 0;
+    int64_t deviceStride_ = 0;
 };
 
 // The property interfaces share their operations' names, so each is a part of the filter
@@ -226,12 +227,10 @@ HRESULT CapturePin::DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES* prope
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (const int error = device_.ioctl(VIDIOC_G_FMT, &format); error != 0) return deviceError(error);
     const v4l2_pix_format& pix = format.fmt.pix;
-    pictureSize_ = packedImageSize(pix.pixelformat, pix.width, pix.height);
     pictureStride_ = 0;
     deviceStride_ = 0;
-    int64_t bufferSize = std::max<int64_t>(pictureSize_, pix.sizeimage);
+    int64_t bufferSize = std::max<int64_t>(packedImageSize(pix.pixelformat, pix.width, pix.height), pix.sizeimage);
     if (const VIDEOINFOHEADER* info = videoInfoOf(CurrentMediaType()); info != nullptr && pix.pixelformat == V4L2_PIX_FMT_BGR24) {
-        // Bitmap rows are whole 32-bit words; the device's rows may be tighter.
         pictureStride_ = bitmapStride(info->bmiHeader);
         deviceStride_ = static_cast<int64_t>(pix.width) * 3;
         bufferSize = std::max(bufferSize, bitmapImageSize(info->bmiHeader));

@@ -1,6 +1,7 @@
 #include "platform/media/v4l2/capture_filter.h"
 
 #include "platform/media/pin_helpers.h"
+#include "platform/media/transform.h"
 #include "platform/media/v4l2/device_enumerator.h"
 #include "platform/media/v4l2/stream_media_types.h"
 #include "support/fake_v4l2_device.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace media::v4l2 {
@@ -229,6 +231,69 @@ TEST(CaptureFilter, ConnectingSetsTheDeviceToTheConnectionsFormat) {
     ASSERT_EQ(streamConfigOf(filter.get())->GetFormat(&current), S_OK);
     EXPECT_EQ(pixelFormatOfMediaType(*current), uint32_t{V4L2_PIX_FMT_BGR24});
     DeleteMediaType(current);
+}
+
+// Keeps the bytes of the first sample that passes.
+class FirstSample final : public CTransInPlaceFilter {
+public:
+    FirstSample() : CTransInPlaceFilter(L"First sample", CLSID{0x6d2c81f0, 0x3a97, 0x4e1b, {0x8c, 0x54, 0x1f, 0xa0, 0x6e, 0x29, 0xb7, 0x3d}}) {}
+    HRESULT CheckInputType(const CMediaType*) override { return S_OK; }
+    HRESULT CheckTransform(const CMediaType*, const CMediaType*) override { return S_OK; }
+    HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return S_OK; }
+    HRESULT GetMediaType(int position, CMediaType* type) override {
+        if (position > 0)
+            return VFW_S_NO_MORE_ITEMS;
+        *type = InputPin()->CurrentMediaType();
+        return S_OK;
+    }
+    HRESULT Transform(IMediaSample* sample) override {
+        uint8_t* data = nullptr;
+        sample->GetPointer(&data);
+        std::lock_guard lock(mutex_);
+        if (bytes_.empty())
+            bytes_.assign(data, data + sample->GetActualDataLength());
+        return S_OK;
+    }
+    std::vector<uint8_t> bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint8_t> bytes_;
+};
+
+TEST(CaptureFilter, RoundsBgrRowsUpToWholeWordsAsBitmapsHaveThem) {
+    ytest::FakeV4l2 io;
+    ytest::FakeV4l2Device device = webcam();
+    device.formats = {{V4L2_PIX_FMT_BGR24, {{30, 4, {{1, 30}}, {}}}, {}, {}}};
+    device.current = {};
+    device.current.pixelformat = V4L2_PIX_FMT_BGR24;
+    device.current.width = 30;
+    device.current.height = 4;
+    io.addDevice(node, device);
+    ComPtr<IBaseFilter> filter = captureFilter(io);
+    ComPtr<FirstSample> tap = ComPtr<FirstSample>::adopt(new FirstSample);
+    ytest::TestGraph graph;
+    graph.builder->AddFilter(filter.get(), L"Video Source 0");
+    graph.builder->AddFilter(tap.get(), L"Tap");
+    ComPtr<IBaseFilter> renderer = graph.addNullRenderer();
+    ASSERT_EQ(graph.builder->Connect(ytest::pinAt(filter.get(), 0).get(), ytest::pinAt(tap.get(), 0).get()), S_OK);
+    ASSERT_EQ(graph.builder->Connect(ytest::pinAt(tap.get(), 1).get(), ytest::pinAt(renderer.get(), 0).get()), S_OK);
+    ASSERT_EQ(graph.control->Run(), S_OK);
+    ASSERT_TRUE(waitFor([&] { return !tap->bytes().empty(); }));
+    ASSERT_EQ(graph.control->Stop(), S_OK);
+
+    // 90 bytes of each 90-byte device row, then two bytes of 0, for a 92-byte bitmap row.
+    const std::vector<uint8_t> bytes = tap->bytes();
+    ASSERT_EQ(bytes.size(), 92u * 4);
+    for (size_t row = 0; row < 4; ++row) {
+        for (size_t column = 0; column < 90; ++column)
+            ASSERT_EQ(bytes[row * 92 + column], ytest::fakeFrameByte(0, row * 90 + column)) << row << ", " << column;
+        EXPECT_EQ(bytes[row * 92 + 90], 0);
+        EXPECT_EQ(bytes[row * 92 + 91], 0);
+    }
 }
 
 } // namespace
