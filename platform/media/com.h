@@ -35,6 +35,8 @@ constexpr HRESULT E_OUTOFMEMORY = resultCode(0x8007000E);
 constexpr HRESULT E_INVALIDARG = resultCode(0x80070057);
 // A device property that the device does not have.
 constexpr HRESULT E_PROP_ID_UNSUPPORTED = resultCode(0x80070490);
+// The device went away (unplugged) while it was in use.
+constexpr HRESULT E_DEVICE_NOT_CONNECTED = resultCode(0x8007048F);
 constexpr HRESULT CLASS_E_NOAGGREGATION = resultCode(0x80040110);
 constexpr HRESULT REGDB_E_CLASSNOTREG = resultCode(0x80040154);
 

@@ -1,5 +1,6 @@
 #include "platform/media/registry.h"
 
+#include "platform/media/capture_graph_builder.h"
 #include "platform/media/com_ptr.h"
 #include "platform/media/filter_graph.h"
 #include "platform/media/interfaces.h"
@@ -20,6 +21,7 @@ public:
         classes_.push_back({CLSID_FilterGraph, L"Filter Graph", createFilterGraph, ClassKind::plain});
         classes_.push_back({CLSID_NullRenderer, L"Null Renderer", createNullRenderer, ClassKind::plain});
         classes_.push_back({CLSID_SystemClock, L"System Clock", createSystemClock, ClassKind::plain});
+        classes_.push_back({CLSID_CaptureGraphBuilder2, L"Capture Graph Builder", createCaptureGraphBuilder, ClassKind::plain});
     }
 
     HRESULT add(RegisteredClass entry)

@@ -1,9 +1,10 @@
 // The class registry: CoCreateInstance makes objects of the classes listed here. The
-// layer lists its own (the filter graph, the null renderer, the system clock); the
-// libraries built on it add theirs. Classes marked intermediate are the filters that
-// a graph's Connect may insert between two pins that do not connect directly, tried
-// in the order they were registered. Classes marked source read files
-// (IFileSourceFilter); a graph's AddSourceFilter tries them in registration order.
+// layer lists its own (the filter graph, the null renderer, the system clock, the
+// capture graph builder); the libraries built on it add theirs. Classes marked
+// intermediate are the filters that a graph's Connect may insert between two pins that
+// do not connect directly, tried in the order they were registered. Classes marked
+// source read files (IFileSourceFilter); a graph's AddSourceFilter tries them in
+// registration order.
 #pragma once
 
 #include "platform/media/com.h"

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace ytest {
 
@@ -99,6 +101,29 @@ int answerGetFormat(const FakeV4l2Device& device, v4l2_format& format) {
     return 0;
 }
 
+// Rows and image size as a driver lays the format out; compressed pictures get a buffer
+// of two bytes per pixel.
+void setImageSize(v4l2_pix_format& pix) {
+    switch (pix.pixelformat) {
+    case V4L2_PIX_FMT_BGR24:
+        pix.bytesperline = pix.width * 3;
+        pix.sizeimage = pix.bytesperline * pix.height;
+        break;
+    case V4L2_PIX_FMT_NV12:
+    case V4L2_PIX_FMT_YUV420:
+        pix.bytesperline = pix.width;
+        pix.sizeimage = pix.width * pix.height + 2 * (((pix.width + 1) / 2) * ((pix.height + 1) / 2));
+        break;
+    case V4L2_PIX_FMT_YUYV:
+        pix.bytesperline = pix.width * 2;
+        pix.sizeimage = pix.bytesperline * pix.height;
+        break;
+    default:
+        pix.bytesperline = 0;
+        pix.sizeimage = std::max(pix.width * pix.height * 2, 4096u);
+    }
+}
+
 // Drivers answer an unknown format with one of theirs and a size with the nearest they have.
 int answerSetFormat(FakeV4l2Device& device, v4l2_format& request) {
     if (request.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || device.formats.empty())
@@ -120,6 +145,7 @@ int answerSetFormat(FakeV4l2Device& device, v4l2_format& request) {
         pix.height = chosen.height;
     }
     pix.field = V4L2_FIELD_NONE;
+    setImageSize(pix);
     device.current = pix;
     return 0;
 }
@@ -179,7 +205,129 @@ int answerSetControl(FakeV4l2Device& device, const v4l2_control& request) {
     return 0;
 }
 
+timeval frameTime(const FakeV4l2Device& device, uint32_t sequence) {
+    const v4l2_fract interval = device.timePerFrame.denominator != 0 ? device.timePerFrame : v4l2_fract{1, 30};
+    const uint64_t micros = uint64_t{sequence} * interval.numerator * 1000000 / interval.denominator + 1000000;
+    return timeval{static_cast<time_t>(micros / 1000000), static_cast<suseconds_t>(micros % 1000000)};
+}
+
+bool isStreamingRequest(unsigned long request) {
+    return request == VIDIOC_REQBUFS || request == VIDIOC_QUERYBUF || request == VIDIOC_QBUF ||
+           request == VIDIOC_DQBUF || request == VIDIOC_STREAMON || request == VIDIOC_STREAMOFF;
+}
+
+bool isCaptureBuffer(const v4l2_buffer& buffer) {
+    return buffer.type == V4L2_BUF_TYPE_VIDEO_CAPTURE && buffer.memory == V4L2_MEMORY_MMAP;
+}
+
+constexpr off_t bufferOffsetStep = 0x100000;
+
 } // namespace
+
+uint8_t fakeFrameByte(uint32_t sequence, size_t offset) {
+    return static_cast<uint8_t>(sequence * 13 + offset * 7 + (offset >> 9));
+}
+
+void FakeV4l2::unplug(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    streams_[path].unplugged = true;
+}
+
+int FakeV4l2::mappedCount() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(mapped_.size());
+}
+
+bool FakeV4l2::streaming(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto stream = streams_.find(path);
+    return stream != streams_.end() && stream->second.on;
+}
+
+uint32_t FakeV4l2::framesGiven(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto stream = streams_.find(path);
+    return stream != streams_.end() ? stream->second.given : 0;
+}
+
+int FakeV4l2::answerStreaming(const std::string& path, unsigned long request, void* argument) {
+    FakeV4l2Device& device = devices_.at(path);
+    Stream& stream = streams_[path];
+    switch (request) {
+    case VIDIOC_REQBUFS: {
+        auto& wanted = *static_cast<v4l2_requestbuffers*>(argument);
+        if (wanted.type != V4L2_BUF_TYPE_VIDEO_CAPTURE || wanted.memory != V4L2_MEMORY_MMAP)
+            return fail(EINVAL);
+        const bool mapped = std::any_of(stream.buffers.begin(), stream.buffers.end(),
+                                        [&](const auto& buffer) { return mapped_.count(buffer.get()) != 0; });
+        if (stream.on || mapped)
+            return fail(EBUSY);
+        stream.buffers.clear();
+        stream.queued.clear();
+        stream.bufferLength = device.current.sizeimage;
+        wanted.count = std::min(wanted.count, 8u);
+        for (uint32_t index = 0; index < wanted.count; ++index)
+            stream.buffers.push_back(std::make_unique<uint8_t[]>(stream.bufferLength));
+        return 0;
+    }
+    case VIDIOC_QUERYBUF: {
+        auto& buffer = *static_cast<v4l2_buffer*>(argument);
+        if (!isCaptureBuffer(buffer) || buffer.index >= stream.buffers.size())
+            return fail(EINVAL);
+        buffer.length = stream.bufferLength;
+        buffer.m.offset = static_cast<uint32_t>(buffer.index * bufferOffsetStep);
+        return 0;
+    }
+    case VIDIOC_QBUF: {
+        auto& buffer = *static_cast<v4l2_buffer*>(argument);
+        if (!isCaptureBuffer(buffer) || buffer.index >= stream.buffers.size() ||
+            std::find(stream.queued.begin(), stream.queued.end(), buffer.index) != stream.queued.end())
+            return fail(EINVAL);
+        stream.queued.push_back(buffer.index);
+        return 0;
+    }
+    case VIDIOC_DQBUF:
+        return dequeue(device, stream, *static_cast<v4l2_buffer*>(argument));
+    case VIDIOC_STREAMON:
+        if (stream.buffers.empty())
+            return fail(EINVAL);
+        stream.on = true;
+        return 0;
+    default: // VIDIOC_STREAMOFF
+        stream.on = false;
+        stream.queued.clear();
+        return 0;
+    }
+}
+
+int FakeV4l2::dequeue(FakeV4l2Device& device, Stream& stream, v4l2_buffer& buffer) {
+    if (!isCaptureBuffer(buffer) || !stream.on)
+        return fail(EINVAL);
+    if (stream.queued.empty() || stream.sequence >= device.frameLimit)
+        return fail(EAGAIN);
+    const uint32_t index = stream.queued.front();
+    stream.queued.pop_front();
+    std::vector<uint8_t> bytes;
+    if (device.frames) {
+        bytes = device.frames(stream.sequence, device.current);
+    } else {
+        bytes.resize(device.current.sizeimage);
+        for (size_t offset = 0; offset < bytes.size(); ++offset)
+            bytes[offset] = fakeFrameByte(stream.sequence, offset);
+    }
+    const auto used = static_cast<uint32_t>(std::min<size_t>(bytes.size(), stream.bufferLength));
+    std::memcpy(stream.buffers[index].get(), bytes.data(), used);
+    buffer.index = index;
+    buffer.bytesused = used;
+    buffer.length = stream.bufferLength;
+    buffer.flags = V4L2_BUF_FLAG_MAPPED | V4L2_BUF_FLAG_DONE;
+    buffer.field = V4L2_FIELD_NONE;
+    buffer.sequence = stream.sequence;
+    buffer.timestamp = frameTime(device, stream.sequence);
+    ++stream.sequence;
+    ++stream.given;
+    return 0;
+}
 
 std::optional<int32_t> FakeV4l2::controlValue(const std::string& path, uint32_t id) const {
     std::lock_guard lock(mutex_);
@@ -195,6 +343,8 @@ std::optional<int32_t> FakeV4l2::controlValue(const std::string& path, uint32_t 
 
 void FakeV4l2::addDevice(const std::string& path, FakeV4l2Device device) {
     std::lock_guard lock(mutex_);
+    if (device.current.sizeimage == 0)
+        setImageSize(device.current);
     devices_[path] = std::move(device);
 }
 
@@ -235,7 +385,7 @@ int FakeV4l2::open(const std::string& path, int flags) {
     std::lock_guard lock(mutex_);
     if (const auto error = openErrors_.find(path); error != openErrors_.end())
         return fail(error->second);
-    if (devices_.count(path) == 0)
+    if (devices_.count(path) == 0 || streams_[path].unplugged)
         return fail(ENOENT);
     const int fd = nextDescriptor_++;
     descriptors_[fd] = path;
@@ -245,7 +395,18 @@ int FakeV4l2::open(const std::string& path, int flags) {
 
 int FakeV4l2::close(int fd) {
     std::lock_guard lock(mutex_);
-    return descriptors_.erase(fd) == 1 ? 0 : fail(EBADF);
+    const auto descriptor = descriptors_.find(fd);
+    if (descriptor == descriptors_.end())
+        return fail(EBADF);
+    // Closing the last descriptor stops the stream and frees the buffers, as a driver does.
+    const std::string path = descriptor->second;
+    descriptors_.erase(descriptor);
+    if (std::none_of(descriptors_.begin(), descriptors_.end(), [&](const auto& open) { return open.second == path; })) {
+        Stream& stream = streams_[path];
+        stream.on = false;
+        stream.queued.clear();
+    }
+    return 0;
 }
 
 int FakeV4l2::ioctl(int fd, unsigned long request, void* argument) {
@@ -259,10 +420,15 @@ int FakeV4l2::ioctl(int fd, unsigned long request, void* argument) {
             ioctlErrors_.erase(injected);
         return fail(error);
     }
-    return answer(devices_.at(descriptor->second), request, argument);
+    return answer(descriptor->second, request, argument);
 }
 
-int FakeV4l2::answer(FakeV4l2Device& device, unsigned long request, void* argument) {
+int FakeV4l2::answer(const std::string& path, unsigned long request, void* argument) {
+    if (streams_[path].unplugged)
+        return fail(ENODEV);
+    if (isStreamingRequest(request))
+        return answerStreaming(path, request, argument);
+    FakeV4l2Device& device = devices_.at(path);
     switch (request) {
     case VIDIOC_QUERYCAP:
         return answerQueryCap(device, *static_cast<v4l2_capability*>(argument));
@@ -291,13 +457,62 @@ int FakeV4l2::answer(FakeV4l2Device& device, unsigned long request, void* argume
     }
 }
 
-void* FakeV4l2::mmap(size_t, int, int, int, off_t) {
-    errno = ENOSYS;
-    return MAP_FAILED;
+void* FakeV4l2::mmap(size_t length, int, int, int fd, off_t offset) {
+    std::lock_guard lock(mutex_);
+    const auto descriptor = descriptors_.find(fd);
+    if (descriptor == descriptors_.end()) {
+        errno = EBADF;
+        return MAP_FAILED;
+    }
+    Stream& stream = streams_[descriptor->second];
+    const auto index = static_cast<size_t>(offset / bufferOffsetStep);
+    if (offset % bufferOffsetStep != 0 || index >= stream.buffers.size() || length > stream.bufferLength) {
+        errno = EINVAL;
+        return MAP_FAILED;
+    }
+    void* address = stream.buffers[index].get();
+    mapped_[address] = length;
+    return address;
 }
 
-int FakeV4l2::munmap(void*, size_t) { return fail(ENOSYS); }
+int FakeV4l2::munmap(void* address, size_t length) {
+    std::lock_guard lock(mutex_);
+    const auto mapping = mapped_.find(address);
+    if (mapping == mapped_.end() || mapping->second != length)
+        return fail(EINVAL);
+    mapped_.erase(mapping);
+    return 0;
+}
 
-int FakeV4l2::poll(pollfd*, nfds_t, int) { return fail(ENOSYS); }
+bool FakeV4l2::frameReady(const std::string& path) const {
+    const auto stream = streams_.find(path);
+    if (stream == streams_.end() || !stream->second.on || stream->second.queued.empty())
+        return false;
+    return stream->second.sequence < devices_.at(path).frameLimit;
+}
+
+int FakeV4l2::poll(pollfd* fds, nfds_t count, int timeoutMilliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    for (;;) {
+        int ready = 0;
+        {
+            std::lock_guard lock(mutex_);
+            for (nfds_t i = 0; i < count; ++i) {
+                const auto descriptor = descriptors_.find(fds[i].fd);
+                fds[i].revents = 0;
+                if (descriptor == descriptors_.end())
+                    fds[i].revents = POLLNVAL;
+                else if (streams_[descriptor->second].unplugged)
+                    fds[i].revents = POLLERR | POLLHUP;
+                else if ((fds[i].events & POLLIN) != 0 && frameReady(descriptor->second))
+                    fds[i].revents = POLLIN;
+                ready += fds[i].revents != 0 ? 1 : 0;
+            }
+        }
+        if (ready > 0 || (timeoutMilliseconds >= 0 && std::chrono::steady_clock::now() >= deadline))
+            return ready;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 } // namespace ytest

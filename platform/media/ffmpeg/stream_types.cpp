@@ -3,6 +3,7 @@
 #include "platform/media/ffmpeg/media_file.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -70,8 +71,61 @@ HRESULT streamMediaType(const AVStream* stream, CMediaType* type)
     return type->SetFormat(block.data(), static_cast<uint32_t>(block.size()));
 }
 
+namespace {
+
+// The bitmap header of a FORMAT_VideoInfo type and its picture size; false for another
+// type or an empty or oversized picture.
+bool readVideoInfo(const AM_MEDIA_TYPE& type, VIDEOINFOHEADER* info, int32_t* width, int32_t* height)
+{
+    if (!(type.formattype == FORMAT_VideoInfo) || type.pbFormat == nullptr || type.cbFormat < sizeof *info) return false;
+    std::memcpy(info, type.pbFormat, sizeof *info);
+    const int64_t rows = std::abs(static_cast<int64_t>(info->bmiHeader.biHeight));
+    if (info->bmiHeader.biWidth <= 0 || rows == 0 || static_cast<int64_t>(info->bmiHeader.biWidth) * rows > maxFramePixels) {
+        return false;
+    }
+    *width = info->bmiHeader.biWidth;
+    *height = static_cast<int32_t>(rows);
+    return true;
+}
+
+// Capture devices' uncompressed pictures by compression code: their rows are top-down
+// whatever the sign of the height, as with every YUV bitmap.
+AVPixelFormat pixelFormatOfCompression(uint32_t compression)
+{
+    if (compression == makeFourcc('Y', 'U', 'Y', '2')) return AV_PIX_FMT_YUYV422;
+    if (compression == makeFourcc('N', 'V', '1', '2')) return AV_PIX_FMT_NV12;
+    if (compression == makeFourcc('I', '4', '2', '0')) return AV_PIX_FMT_YUV420P;
+    return AV_PIX_FMT_NONE;
+}
+
+// A Motion-JPEG capture stream ('MJPG' in a video-info block): each sample one picture.
+// Webcams send 4:2:2 pictures as a rule; the decoder converts any other sampling to it.
+bool readMotionJpeg(const AM_MEDIA_TYPE& type, StreamFormat* format)
+{
+    VIDEOINFOHEADER info{};
+    int32_t width = 0, height = 0;
+    if (!readVideoInfo(type, &info, &width, &height) || info.bmiHeader.biCompression != makeFourcc('M', 'J', 'P', 'G')) {
+        return false;
+    }
+    *format = StreamFormat{};
+    format->codecType = AVMEDIA_TYPE_VIDEO;
+    format->codecId = AV_CODEC_ID_MJPEG;
+    format->codecTag = info.bmiHeader.biCompression;
+    format->format = AV_PIX_FMT_YUVJ422P;
+    format->width = width;
+    format->height = height;
+    format->frameDuration = info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : 0;
+    return true;
+}
+
+} // namespace
+
 bool readStreamFormat(const AM_MEDIA_TYPE& type, StreamFormat* format, const uint8_t** extradata)
 {
+    if (readMotionJpeg(type, format)) {
+        if (extradata != nullptr) *extradata = nullptr;
+        return true;
+    }
     if (!(type.formattype == FORMAT_FFmpegStream) || type.pbFormat == nullptr || type.cbFormat < sizeof *format) {
         return false;
     }
@@ -112,6 +166,14 @@ HRESULT frameMediaType(const FrameFormat& format, CMediaType* type)
 
 bool readFrameFormat(const AM_MEDIA_TYPE& type, FrameFormat* format)
 {
+    VIDEOINFOHEADER info{};
+    int32_t width = 0, height = 0;
+    if (readVideoInfo(type, &info, &width, &height)) {
+        const AVPixelFormat pixels = pixelFormatOfCompression(info.bmiHeader.biCompression);
+        if (pixels == AV_PIX_FMT_NONE) return false;
+        *format = FrameFormat{width, height, pixels, 0, info.AvgTimePerFrame > 0 ? info.AvgTimePerFrame : 0};
+        return packedFrameSize(*format) > 0;
+    }
     if (!(type.formattype == FORMAT_FFmpegFrame) || type.pbFormat == nullptr || type.cbFormat != sizeof *format) {
         return false;
     }

@@ -53,11 +53,15 @@ struct FrameFormat {
 // The type of a demuxed stream; E_OUTOFMEMORY leaves type without a format.
 HRESULT streamMediaType(const AVStream* stream, CMediaType* type);
 // The block of a FORMAT_FFmpegStream type with its extradata; false when the type is
-// another or its block is inconsistent.
+// another or its block is inconsistent. A capture device's Motion-JPEG stream
+// (FORMAT_VideoInfo, 'MJPG') reads as an MJPEG stream of 4:2:2 pictures without
+// extradata.
 bool readStreamFormat(const AM_MEDIA_TYPE& type, StreamFormat* format, const uint8_t** extradata);
 
 HRESULT frameMediaType(const FrameFormat& format, CMediaType* type);
 // False for another type, or a picture that is empty or larger than samples can carry.
+// A capture device's uncompressed YUV pictures (FORMAT_VideoInfo with 'YUY2', 'NV12' or
+// 'I420') read as packed pictures of that pixel format.
 bool readFrameFormat(const AM_MEDIA_TYPE& type, FrameFormat* format);
 // Bytes of one packed picture; -1 when the format is unknown or the picture too large.
 int64_t packedFrameSize(const FrameFormat& format);

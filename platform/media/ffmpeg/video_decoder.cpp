@@ -146,8 +146,13 @@ private:
     void deliverKeptPictures();
     void reachStop();
 
+    // The picture in the connection's pixel format; NULL when it cannot be converted.
+    AVFrame* resampled(const AVFrame* picture);
+
     CodecContextPtr codec_;
     FrameFormat picture_{};
+    ScaleContextPtr resampler_;
+    FramePtr resampledPicture_;
     std::atomic<REFERENCE_TIME> frameDuration_{UNITS / 25};
     // Pictures decoded but not yet delivered, in order: past the stop, or refused
     // downstream while the graph stopped.
@@ -328,10 +333,13 @@ void VideoDecoder::deliverKeptPictures()
 
 HRESULT VideoDecoder::deliverPicture(AVFrame* picture, REFERENCE_TIME start)
 {
-    // A picture of another size or format than the connection's cannot go on.
-    if (picture->width != picture_.width || picture->height != picture_.height ||
-        picture->format != picture_.pixelFormat) {
-        return S_OK;
+    // A picture of another size than the connection's cannot go on; one of another
+    // pixel format (a Motion-JPEG camera's sampling need not be the one its type
+    // promised) is converted to the connection's.
+    if (picture->width != picture_.width || picture->height != picture_.height) return S_OK;
+    if (picture->format != picture_.pixelFormat) {
+        picture = resampled(picture);
+        if (picture == nullptr) return S_OK;
     }
     ComPtr<IMediaSample> sample;
     HRESULT hr = GetDeliveryBuffer(sample.put());
@@ -354,6 +362,30 @@ HRESULT VideoDecoder::deliverPicture(AVFrame* picture, REFERENCE_TIME start)
         lastDelivered_ = start;
     }
     return hr;
+}
+
+AVFrame* VideoDecoder::resampled(const AVFrame* picture)
+{
+    const auto target = static_cast<AVPixelFormat>(picture_.pixelFormat);
+    const auto source = static_cast<AVPixelFormat>(picture->format);
+    if (!sws_isSupportedInput(source) || !sws_isSupportedOutput(target)) return nullptr;
+    resampler_.reset(sws_getCachedContext(resampler_.release(), picture->width, picture->height, source, picture_.width,
+                                          picture_.height, target, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!resampler_) return nullptr;
+    if (!resampledPicture_) {
+        resampledPicture_.reset(av_frame_alloc());
+        if (!resampledPicture_) return nullptr;
+        resampledPicture_->format = target;
+        resampledPicture_->width = picture_.width;
+        resampledPicture_->height = picture_.height;
+        if (av_frame_get_buffer(resampledPicture_.get(), 0) < 0) {
+            resampledPicture_.reset();
+            return nullptr;
+        }
+    }
+    sws_scale(resampler_.get(), picture->data, picture->linesize, 0, picture->height, resampledPicture_->data,
+              resampledPicture_->linesize);
+    return resampledPicture_.get();
 }
 
 HRESULT VideoDecoder::EndFlush()

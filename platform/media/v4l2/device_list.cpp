@@ -10,12 +10,6 @@ namespace media::v4l2 {
 
 namespace {
 
-// The capabilities of the node itself: a driver with several nodes reports what the
-// whole device can do in capabilities and what this node does in device_caps.
-uint32_t nodeCapabilities(const v4l2_capability& capability) {
-    return (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
-}
-
 std::optional<CaptureDevice> captureDeviceAt(V4l2Io& io, const std::string& path) {
     const DeviceFile device = DeviceFile::open(io, path);
     if (!device.valid())
@@ -31,6 +25,10 @@ std::optional<CaptureDevice> captureDeviceAt(V4l2Io& io, const std::string& path
 }
 
 } // namespace
+
+uint32_t nodeCapabilities(const v4l2_capability& capability) {
+    return (capability.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? capability.device_caps : capability.capabilities;
+}
 
 std::vector<CaptureDevice> enumerateCaptureDevices(V4l2Io& io) {
     std::vector<std::string> nodes = io.videoNodes();

@@ -4,6 +4,9 @@
 
 #include "platform/media/v4l2/v4l2_io.h"
 
+#include <linux/videodev2.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,10 @@ struct CaptureDevice {
     std::string path;         // "/dev/videoN"
     std::string friendlyName; // the driver's card name: at most 32 bytes, UTF-8 as the driver gives it
 };
+
+// The capabilities of the node itself: a driver with several nodes reports what the
+// whole device can do in capabilities and what this node does in device_caps.
+uint32_t nodeCapabilities(const v4l2_capability& capability);
 
 // Nodes that cannot be opened or queried, and nodes without single-planar video
 // capture (metadata, output, radio), are left out.
