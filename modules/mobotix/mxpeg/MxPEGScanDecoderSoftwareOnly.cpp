@@ -156,12 +156,12 @@ bool MxPEGScanDecoderSoftwareOnly::decodeUnit(Block* blocks)
 // pixels. A map shorter than the tiles fails the frame before any tile.
 bool MxPEGScanDecoderSoftwareOnly::decodeModeZero(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
-    if (frame.tileMap != nullptr && std::int64_t{frame.tileMapBytes} * 8 < tiles) {
+    if (!tileMapCoversFrame(frame)) {
         return false;
     }
+    const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
     for (std::int64_t tile = 0; tile < tiles; ++tile) {
-        if (frame.tileMap != nullptr && (frame.tileMap[tile / 8] & (0x80 >> (tile % 8))) == 0) {
+        if (!tileIsCoded(frame, tile)) {
             continue;
         }
         if (!decodeUnit(blocks_)) {
