@@ -132,14 +132,10 @@ void MxPEGScanDecoderSoftwareOnly::sendFrameInfo(const mxmUndecodedMxPEGFrameDes
 
 bool MxPEGScanDecoderSoftwareOnly::decodeUnits(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    if (frame.samplingMode == mxmSamplingY22U11V11) {
-        return decodeModeZero(frame);
-    }
-    if (frame.tileMap != nullptr) {
-        mxm::sendStatusMessage(this, mxm::statusWarning, "bitmask can not be used in Y21U11V11 sampling mode!");
+    if (!tileMapUsable(frame)) {
         return false;
     }
-    return decodeModeOne(frame);
+    return frame.samplingMode == mxmSamplingY22U11V11 ? decodeModeZero(frame) : decodeModeOne(frame);
 }
 
 bool MxPEGScanDecoderSoftwareOnly::decodeUnit(Block* blocks)
@@ -153,12 +149,9 @@ bool MxPEGScanDecoderSoftwareOnly::decodeUnit(Block* blocks)
 }
 
 // Tiles in raster order; with a map only those whose bit is set, the rest keep their
-// pixels. A map shorter than the tiles fails the frame before any tile.
+// pixels.
 bool MxPEGScanDecoderSoftwareOnly::decodeModeZero(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    if (!tileMapCoversFrame(frame)) {
-        return false;
-    }
     const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
     for (std::int64_t tile = 0; tile < tiles; ++tile) {
         if (!tileIsCoded(frame, tile)) {

@@ -213,10 +213,17 @@ bool MxPEGScanDecoderSoftwareOnlyCore::decodeBlock(int planIndex, std::int16_t s
     return true;
 }
 
-bool MxPEGScanDecoderSoftwareOnlyCore::tileMapCoversFrame(const mxmUndecodedMxPEGFrameDescriptor& frame)
+bool MxPEGScanDecoderSoftwareOnlyCore::tileMapUsable(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
+    if (frame.tileMap == nullptr) {
+        return true;
+    }
+    if (frame.samplingMode != mxmSamplingY22U11V11) {
+        mxm::sendStatusMessage(this, mxm::statusWarning, "bitmask can not be used in Y21U11V11 sampling mode!");
+        return false;
+    }
     const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
-    return frame.tileMap == nullptr || std::int64_t{frame.tileMapBytes} * 8 >= tiles;
+    return std::int64_t{frame.tileMapBytes} * 8 >= tiles;
 }
 
 bool MxPEGScanDecoderSoftwareOnlyCore::tileIsCoded(const mxmUndecodedMxPEGFrameDescriptor& frame, std::int64_t tile)

@@ -54,8 +54,9 @@ protected:
     // The plan's block's quantisation table (natural order).
     const std::int16_t* quantizationOf(int planIndex) const;
 
-    // Whether the frame's tile map, if any, holds a bit for each of its tiles.
-    static bool tileMapCoversFrame(const mxmUndecodedMxPEGFrameDescriptor& frame);
+    // Whether the frame's tile map, if any, can be used: only in the Y22U11V11 layout
+    // (else reported), and only when it holds a bit for each of the frame's tiles.
+    bool tileMapUsable(const mxmUndecodedMxPEGFrameDescriptor& frame);
     // Whether the frame's scan codes the tile (raster index): every tile without a map.
     static bool tileIsCoded(const mxmUndecodedMxPEGFrameDescriptor& frame, std::int64_t tile);
 

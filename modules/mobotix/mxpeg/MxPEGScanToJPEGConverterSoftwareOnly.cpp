@@ -116,23 +116,16 @@ void MxPEGScanToJPEGConverterSoftwareOnly::adoptTileCounts(const mxmUndecodedMxP
 
 bool MxPEGScanToJPEGConverterSoftwareOnly::readScan(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    if (frame.samplingMode == mxmSamplingY22U11V11) {
-        return readModeZero(frame);
-    }
-    if (frame.tileMap != nullptr) {
-        mxm::sendStatusMessage(this, mxm::statusWarning, "bitmask can not be used in Y21U11V11 sampling mode!");
+    if (!tileMapUsable(frame)) {
         return false;
     }
-    return readModeOne(frame);
+    return frame.samplingMode == mxmSamplingY22U11V11 ? readModeZero(frame) : readModeOne(frame);
 }
 
 // Tiles in raster order, only those the map names when there is one; each unit's 6
 // blocks go to the tile's place as they are.
 bool MxPEGScanToJPEGConverterSoftwareOnly::readModeZero(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    if (!tileMapCoversFrame(frame)) {
-        return false;
-    }
     for (std::int64_t tile = 0; tile < store_.tileCount(); ++tile) {
         if (!tileIsCoded(frame, tile)) {
             continue;
