@@ -3,7 +3,8 @@
 // full frames, and frames coding only the changed tiles (about 15% of them), beside
 // libjpeg-turbo decoding the same 100 pictures as full JPEGs to RGB. Each reports
 // decoded frames per second; the decoder writes every coded tile into its RGB picture,
-// and libjpeg-turbo every row into an RGB buffer.
+// and libjpeg-turbo every row into an RGB buffer. The JPEG converter on the same two
+// streams reports converted frames per second: each frame becomes a whole JPEG image.
 #include "support/mxpeg_pipeline.h"
 #include "support/mxpeg_reference_decoder.h"
 
@@ -83,6 +84,37 @@ void BM_MxpegChangedTiles(benchmark::State& state)
     decodeMxpeg(state, stream);
 }
 
+void convertMxpeg(benchmark::State& state, const Stream& stream)
+{
+    for (auto _ : state) {
+        MxpegJpegPipeline pipeline(new PlannedSource(stream.bytes.data(), stream.bytes.size()));
+        std::size_t images = 0;
+        while (pipeline.parser().processStreamBytes(1 << 16) > 0) {
+            images += pipeline.takeImages().size();
+        }
+        images += pipeline.takeImages().size();
+        if (images != frameCount) {
+            state.SkipWithError("not every frame converted");
+            break;
+        }
+    }
+    state.counters["converted_frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frameCount, benchmark::Counter::kIsRate);
+    state.counters["coded_tiles"] = stream.codedTiles;
+}
+
+void BM_MxpegToJpegFullFrames(benchmark::State& state)
+{
+    static const Stream stream = mxpegStream(false);
+    convertMxpeg(state, stream);
+}
+
+void BM_MxpegToJpegChangedTiles(benchmark::State& state)
+{
+    static const Stream stream = mxpegStream(true);
+    convertMxpeg(state, stream);
+}
+
 void BM_LibjpegTurboFullJpegs(benchmark::State& state)
 {
     static const std::vector<Bytes> jpegs = [] {
@@ -104,6 +136,8 @@ void BM_LibjpegTurboFullJpegs(benchmark::State& state)
 
 BENCHMARK(BM_MxpegFullFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MxpegChangedTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MxpegToJpegFullFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MxpegToJpegChangedTiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegTurboFullJpegs)->Unit(benchmark::kMillisecond);
 
 } // namespace

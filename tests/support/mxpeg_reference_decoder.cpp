@@ -60,13 +60,18 @@ std::uint8_t channel(int value)
 
 } // namespace
 
-RgbPicture decodeWithMxpegColours(const Bytes& jpeg)
+RgbPicture decodeToYCbCr(const Bytes& jpeg)
 {
-    RgbPicture picture = decode(jpeg, [](jpeg_decompress_struct& info) {
+    return decode(jpeg, [](jpeg_decompress_struct& info) {
         info.out_color_space = JCS_YCbCr;
         info.dct_method = JDCT_ISLOW;
         info.do_fancy_upsampling = FALSE;
     });
+}
+
+RgbPicture decodeWithMxpegColours(const Bytes& jpeg)
+{
+    RgbPicture picture = decodeToYCbCr(jpeg);
     for (std::size_t i = 0; i < picture.rgb.size(); i += 3) {
         const int y = picture.rgb[i];
         const int u = picture.rgb[i + 1] - 128;

@@ -13,6 +13,10 @@ namespace mxpegtest {
 // upsampling, then converts with the MxPEG decoder's own colour equations.
 RgbPicture decodeWithMxpegColours(const Bytes& jpeg);
 
+// The YCbCr samples (accurate integer transform, chroma replicated to every pixel it
+// covers), three a pixel in an RgbPicture.
+RgbPicture decodeToYCbCr(const Bytes& jpeg);
+
 // libjpeg-turbo's own decoding to RGB, with its default settings.
 RgbPicture decodeToRgb(const Bytes& jpeg);
 

@@ -132,14 +132,10 @@ void MxPEGScanDecoderSoftwareOnly::sendFrameInfo(const mxmUndecodedMxPEGFrameDes
 
 bool MxPEGScanDecoderSoftwareOnly::decodeUnits(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
-    if (frame.samplingMode == mxmSamplingY22U11V11) {
-        return decodeModeZero(frame);
-    }
-    if (frame.tileMap != nullptr) {
-        mxm::sendStatusMessage(this, mxm::statusWarning, "bitmask can not be used in Y21U11V11 sampling mode!");
+    if (!tileMapUsable(frame)) {
         return false;
     }
-    return decodeModeOne(frame);
+    return frame.samplingMode == mxmSamplingY22U11V11 ? decodeModeZero(frame) : decodeModeOne(frame);
 }
 
 bool MxPEGScanDecoderSoftwareOnly::decodeUnit(Block* blocks)
@@ -153,15 +149,12 @@ bool MxPEGScanDecoderSoftwareOnly::decodeUnit(Block* blocks)
 }
 
 // Tiles in raster order; with a map only those whose bit is set, the rest keep their
-// pixels. A map shorter than the tiles fails the frame before any tile.
+// pixels.
 bool MxPEGScanDecoderSoftwareOnly::decodeModeZero(const mxmUndecodedMxPEGFrameDescriptor& frame)
 {
     const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
-    if (frame.tileMap != nullptr && std::int64_t{frame.tileMapBytes} * 8 < tiles) {
-        return false;
-    }
     for (std::int64_t tile = 0; tile < tiles; ++tile) {
-        if (frame.tileMap != nullptr && (frame.tileMap[tile / 8] & (0x80 >> (tile % 8))) == 0) {
+        if (!tileIsCoded(frame, tile)) {
             continue;
         }
         if (!decodeUnit(blocks_)) {

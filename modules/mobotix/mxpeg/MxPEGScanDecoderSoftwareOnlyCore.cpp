@@ -190,17 +190,45 @@ MxPEGScanDecoderSoftwareOnlyCore::decodeQuantizedBlock(int planIndex, std::int16
     return decodeCoefficients(plan_[static_cast<std::size_t>(planIndex)], coefficients);
 }
 
+void MxPEGScanDecoderSoftwareOnlyCore::dequantize(int planIndex, std::int16_t coefficients[64]) const
+{
+    const std::int16_t* quantization = quantizationOf(planIndex);
+    for (int i = 0; i < 64; ++i) {
+        coefficients[i] = wrap16(std::int32_t{coefficients[i]} * quantization[i]);
+    }
+}
+
+const std::int16_t* MxPEGScanDecoderSoftwareOnlyCore::quantizationOf(int planIndex) const
+{
+    return plan_[static_cast<std::size_t>(planIndex)].quantization;
+}
+
 bool MxPEGScanDecoderSoftwareOnlyCore::decodeBlock(int planIndex, std::int16_t samples[64])
 {
-    const PlannedBlock& block = plan_[static_cast<std::size_t>(planIndex)];
-    if (decodeCoefficients(block, samples) != BlockFailure::none) {
+    if (decodeQuantizedBlock(planIndex, samples) != BlockFailure::none) {
         return false;
     }
-    for (int i = 0; i < 64; ++i) {
-        samples[i] = wrap16(std::int32_t{samples[i]} * block.quantization[i]);
-    }
+    dequantize(planIndex, samples);
     inverseTransformBlock(samples);
     return true;
+}
+
+bool MxPEGScanDecoderSoftwareOnlyCore::tileMapUsable(const mxmUndecodedMxPEGFrameDescriptor& frame)
+{
+    if (frame.tileMap == nullptr) {
+        return true;
+    }
+    if (frame.samplingMode != mxmSamplingY22U11V11) {
+        mxm::sendStatusMessage(this, mxm::statusWarning, "bitmask can not be used in Y21U11V11 sampling mode!");
+        return false;
+    }
+    const std::int64_t tiles = std::int64_t{frame.tilesAcross} * frame.tilesDown;
+    return std::int64_t{frame.tileMapBytes} * 8 >= tiles;
+}
+
+bool MxPEGScanDecoderSoftwareOnlyCore::tileIsCoded(const mxmUndecodedMxPEGFrameDescriptor& frame, std::int64_t tile)
+{
+    return frame.tileMap == nullptr || (frame.tileMap[tile / 8] & (0x80 >> (tile % 8))) != 0;
 }
 
 } // namespace mx

@@ -48,6 +48,17 @@ protected:
     // Decodes the plan's block into its 64 quantised coefficients (natural order),
     // updating the component's DC predictor.
     BlockFailure decodeQuantizedBlock(int planIndex, std::int16_t coefficients[64]);
+    // Multiplies the coefficients by the plan's block's quantisation values, in the
+    // decoder's 16-bit arithmetic.
+    void dequantize(int planIndex, std::int16_t coefficients[64]) const;
+    // The plan's block's quantisation table (natural order).
+    const std::int16_t* quantizationOf(int planIndex) const;
+
+    // Whether the frame's tile map, if any, can be used: only in the Y22U11V11 layout
+    // (else reported), and only when it holds a bit for each of the frame's tiles.
+    bool tileMapUsable(const mxmUndecodedMxPEGFrameDescriptor& frame);
+    // Whether the frame's scan codes the tile (raster index): every tile without a map.
+    static bool tileIsCoded(const mxmUndecodedMxPEGFrameDescriptor& frame, std::int64_t tile);
 
 private:
     bool readBit(int& bit);

@@ -1,6 +1,7 @@
 // The decoder core's quantised blocks, which the JPEG converter re-encodes: checked
 // against libjpeg-turbo reading the same written frame, and the place where a broken
 // block stops.
+#include "mxpeg_scan_bits.h"
 #include "mxpeg_test_support.h"
 
 #include "modules/mobotix/mxpeg/MxPEGScanDecoderSoftwareOnlyCore.h"
@@ -50,31 +51,6 @@ public:
 
     mxmUndecodedMxPEGFrameDescriptor frame;
 };
-
-// A scan of the bits, padded with 0 bits, every 0xFF byte stuffed.
-Bytes scanOf(const std::string& bits)
-{
-    Bytes scan;
-    for (std::size_t i = 0; i < bits.size(); i += 8) {
-        std::string byte = bits.substr(i, 8);
-        byte.resize(8, '0');
-        scan.push_back(static_cast<std::uint8_t>(std::stoi(byte, nullptr, 2)));
-        if (scan.back() == 0xFF) {
-            scan.push_back(0x00);
-        }
-    }
-    return scan;
-}
-
-std::string codeOf(const std::array<std::uint8_t, 178>& table, int symbol)
-{
-    const mx::HuffmanCodes codes = mx::huffmanCodesOf(table.data());
-    std::string bits;
-    for (int i = codes.length[static_cast<std::size_t>(symbol)] - 1; i >= 0; --i) {
-        bits += (codes.code[static_cast<std::size_t>(symbol)] >> i & 1) != 0 ? '1' : '0';
-    }
-    return bits;
-}
 
 class MxpegScanDecoderCore : public MxpegTest {};
 
