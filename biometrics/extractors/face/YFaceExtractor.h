@@ -162,6 +162,28 @@ YResult YFaceExtractorCompress(HYFaceTemplate hSrcTemplate, YInt32 templateSize,
 YResult YFaceExtractorCompressEx(HYFaceExtractor hExtractor, HYFaceTemplate hSrcTemplate,
                                  HYFaceTemplate* pHDstTemplate);
 
+/* The template of the face that the detection details describe (FaceAvailable or
+ * EyesAvailable must be set): the eyes (the details' own, or with UseDetectedEyes off and
+ * a face available those estimated from the face box), the border check, deinterlacing
+ * of an interlaced face region, then for each pose variant of TemplateSize the geometric
+ * normalisation, the quality check (frontal variant), the photometric normalisation and
+ * the feature blocks; with Compress the result is cut to CompressedTemplateSize.
+ * *pStatus is set to 0 first (pStatus is checked before anything else). Status 1: the
+ * result is 0 and *pHTemplate the new template (the caller's); any other status: the
+ * result is 0 and *pHTemplate NULL. Neither flag set -10 "Face of facial features
+ * locations are not present in the detection details". On a failure *pHTemplate is
+ * untouched and *pStatus 0, or 1 when only the compression failed. */
+YResult YFaceExtractorExtract(HYFaceExtractor hExtractor, HYImage hImage,
+                              const YFaceDetectionDetails* pDetectionDetails, YInt32* pStatus,
+                              HYFaceTemplate* pHTemplate);
+
+/* Detection, facial features and extraction of the best face of the image: both flags of
+ * the details are cleared first; no face status 2 and no eye status 3, each with
+ * *pHTemplate NULL; otherwise YFaceExtractorExtract with the details found. */
+YResult YFaceExtractorDetectAndExtract(HYFaceExtractor hExtractor, HYImage hImage,
+                                       YFaceDetectionDetails* pDetectionDetails, YInt32* pStatus,
+                                       HYFaceTemplate* pHTemplate);
+
 /* One template made from the records of templateCount templates of one person: the
  * records of all templates in order, at most MaxRecordsPerTemplate of them coming out
  * (records copied when there are no more than that, else clustered by their feature
