@@ -82,16 +82,6 @@ public:
     }
 };
 
-YInt32 typeOf(const ExtractionBlock& block, PoseTranslation translation)
-{
-    switch (translation) {
-    case PoseTranslation::Center: return block.CenterTranslType;
-    case PoseTranslation::Side: return block.SideTranslType;
-    case PoseTranslation::Corner: return block.CornerTranslType;
-    }
-    return -1;
-}
-
 // The steps of ExtractFaceRecordCore run one by one, as it runs them.
 StepTimes timeSteps(const ExtractionBlock& block, HYImage hImage, const YFaceDetectionDetails& details)
 {
@@ -106,14 +96,14 @@ StepTimes timeSteps(const ExtractionBlock& block, HYImage hImage, const YFaceDet
         InterlaceDifference(hImage, box.X, box.Y, box.Width, box.Height, &difference, block.DeinterlaceVertically);
     });
     for (int v = 0; v < 9; ++v) {
-        const YInt32 type = typeOf(block, poseVariants[v].Translation);
+        const YInt32 type = PoseTranslationType(block, poseVariants[v].Translation);
         if (type == -1) continue;
         HYImage hNormalized = nullptr, hPhotometric = nullptr;
         YImageCreate(ypfGrayscale, NormalizedFaceSize, NormalizedFaceSize, NormalizedFaceSize, 0, 0, &hNormalized);
         YImageCreate(ypfGrayscale, NormalizedFaceSize, NormalizedFaceSize, NormalizedFaceSize, 0, 0, &hPhotometric);
         const ObjectHolder normalized(hNormalized), photometric(hPhotometric);
-        const YDouble yaw = poseVariants[v].YawSign * block.YawAngle * 0.017453292519943295;
-        const YDouble pitch = poseVariants[v].PitchSign * block.PitchAngle * 0.017453292519943295;
+        const YDouble yaw = poseVariants[v].YawSign * block.YawAngle * poseRadiansPerDegree;
+        const YDouble pitch = poseVariants[v].PitchSign * block.PitchAngle * poseRadiansPerDegree;
         clock.time(times.geometry, [&] {
             NormalizeFaceGeometry(hImage, &details.FirstEye, &details.SecondEye, yaw, pitch, hNormalized);
         });

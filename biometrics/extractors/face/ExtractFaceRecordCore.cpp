@@ -23,7 +23,6 @@ namespace {
 using y::images::BlockHolder;
 using y::images::ImageHolder;
 
-constexpr YDouble radiansPerDegree = 0.017453292519943295;
 constexpr YInt32 faceRecordProductType = 0x0302;
 // An interlace difference from which the finer field-consistency measure is consulted,
 // and the ratio above which the face region counts as interlaced.
@@ -90,16 +89,6 @@ YResult createNormalizedImage(ImageHolder& image)
     return Y_OK;
 }
 
-YInt32 translationTypeOf(const ExtractionBlock& params, PoseTranslation translation)
-{
-    switch (translation) {
-    case PoseTranslation::Center: return params.CenterTranslType;
-    case PoseTranslation::Side: return params.SideTranslType;
-    case PoseTranslation::Corner: return params.CornerTranslType;
-    }
-    return -1;
-}
-
 // The quality status of the first partial measure below the threshold.
 YInt32 poorQualityStatus(const FaceQuality& quality, YByte threshold)
 {
@@ -121,7 +110,7 @@ public:
     YResult run(YInt32* pStatus)
     {
         for (int v = 0; v < 9; ++v) {
-            const YInt32 type = translationTypeOf(params_, poseVariants[v].Translation);
+            const YInt32 type = PoseTranslationType(params_, poseVariants[v].Translation);
             if (type == -1) continue;
             bool refused = false;
             Y_RETURN_IF_FAILED(runVariant(poseVariants[v], type, v == 0, &refused, pStatus));
@@ -135,8 +124,8 @@ private:
     {
         ImageHolder normalized;
         Y_RETURN_IF_FAILED(createNormalizedImage(normalized));
-        const YDouble yaw = variant.YawSign * params_.YawAngle * radiansPerDegree;
-        const YDouble pitch = variant.PitchSign * params_.PitchAngle * radiansPerDegree;
+        const YDouble yaw = variant.YawSign * params_.YawAngle * poseRadiansPerDegree;
+        const YDouble pitch = variant.PitchSign * params_.PitchAngle * poseRadiansPerDegree;
         Y_RETURN_IF_FAILED(NormalizeFaceGeometry(image_, &eyes_.First, &eyes_.Second, yaw, pitch, normalized.get()));
         if (frontal) {
             Y_RETURN_IF_FAILED(checkQuality(normalized.get(), pRefused, pStatus));
@@ -188,6 +177,16 @@ private:
 };
 
 } // namespace
+
+YInt32 PoseTranslationType(const ExtractionBlock& params, PoseTranslation translation)
+{
+    switch (translation) {
+    case PoseTranslation::Center: return params.CenterTranslType;
+    case PoseTranslation::Side: return params.SideTranslType;
+    case PoseTranslation::Corner: return params.CornerTranslType;
+    }
+    return -1;
+}
 
 YResult ExtractFaceRecordCore(const ExtractionBlock* pParams, HYImage hImage, const YFaceDetectionDetails* pDetails,
                               YInt32* pStatus, HYFaceRecord hRecord)

@@ -23,6 +23,13 @@ inline constexpr PoseVariant poseVariants[9] = {
     {PoseTranslation::Corner, -1, -1}, {PoseTranslation::Corner, -1, 1}, {PoseTranslation::Corner, 1, -1},
 };
 
+// Degrees of YawAngle and PitchAngle to the radians of the geometric normalisation.
+inline constexpr YDouble poseRadiansPerDegree = 0.017453292519943295;
+
+// The translation type of a pose variant's kind: CenterTranslType, SideTranslType or
+// CornerTranslType of the block; -1 leaves the variant out.
+YInt32 PoseTranslationType(const ExtractionBlock& params, PoseTranslation translation);
+
 // Fills the empty record hRecord from the face of hImage (a checked 8-bit grayscale
 // image) that pDetails describes (FaceAvailable or EyesAvailable set). The eyes are the
 // details' own, or with UseDetectedEyes off and a face available those estimated from
