@@ -162,6 +162,47 @@ YResult YFaceExtractorCompress(HYFaceTemplate hSrcTemplate, YInt32 templateSize,
 YResult YFaceExtractorCompressEx(HYFaceExtractor hExtractor, HYFaceTemplate hSrcTemplate,
                                  HYFaceTemplate* pHDstTemplate);
 
+/* The template of the face that the detection details describe (FaceAvailable or
+ * EyesAvailable must be set): the eyes (the details' own, or with UseDetectedEyes off and
+ * a face available those estimated from the face box), the border check, deinterlacing
+ * of an interlaced face region, then for each pose variant of TemplateSize the geometric
+ * normalisation, the quality check (frontal variant), the photometric normalisation and
+ * the feature blocks; with Compress the result is cut to CompressedTemplateSize.
+ * *pStatus is set to 0 first (pStatus is checked before anything else). Status 1: the
+ * result is 0 and *pHTemplate the new template (the caller's); any other status: the
+ * result is 0 and *pHTemplate NULL. Neither flag set -10 "Face of facial features
+ * locations are not present in the detection details". On a failure *pHTemplate is
+ * untouched and *pStatus 0, or 1 when only the compression failed. */
+YResult YFaceExtractorExtract(HYFaceExtractor hExtractor, HYImage hImage,
+                              const YFaceDetectionDetails* pDetectionDetails, YInt32* pStatus,
+                              HYFaceTemplate* pHTemplate);
+
+/* Detection, facial features and extraction of the best face of the image: both flags of
+ * the details are cleared first; no face status 2 and no eye status 3, each with
+ * *pHTemplate NULL; otherwise YFaceExtractorExtract with the details found. */
+YResult YFaceExtractorDetectAndExtract(HYFaceExtractor hExtractor, HYImage hImage,
+                                       YFaceDetectionDetails* pDetectionDetails, YInt32* pStatus,
+                                       HYFaceTemplate* pHTemplate);
+
+/* One template made from the records of templateCount templates of one person: the
+ * records of all templates in order, at most MaxRecordsPerTemplate of them coming out
+ * (records copied when there are no more than that, else clustered by their feature
+ * bits and each cluster merged by a bitwise majority). Every record must carry the
+ * CbeffProductType of the first record whose CbeffProductType is not 0. On success
+ * *pStatus 1, *pBaseTemplateIndex 0 and *pHTemplate the new template (the caller's); the
+ * templates handed in are only read. NULL arHTemplates, pStatus, pBaseTemplateIndex or
+ * pHTemplate -11; templateCount below 1 -12 "templateCount is out of range"; a NULL
+ * entry -11 "arHTemplates[i] is NULL", one that is not a face template -10, one without
+ * records -10 "arHTemplates[i] is invalid"; differing product types -10 "Inconsistent
+ * CbeffProductType field in the records"; records of differing shapes -10
+ * "ppRecords[i] is invalid"; more than 65535 records -12 "recordCount is out of range".
+ * On failure *pStatus is 0 and *pBaseTemplateIndex and *pHTemplate are untouched. */
+YResult YFaceExtractorGeneralize(HYFaceExtractor hExtractor, YInt32 templateCount, const HYFaceTemplate* arHTemplates,
+                                 YInt32* pStatus, YInt32* pBaseTemplateIndex, HYFaceTemplate* pHTemplate);
+/* The same without status and base index. */
+YResult YFaceExtractorGeneralizeTemplates(HYFaceExtractor hExtractor, YInt32 templateCount,
+                                          const HYFaceTemplate* arHTemplates, HYFaceTemplate* pHTemplate);
+
 Y_END_C_DECLS
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "biometrics/extractors/face/features/CountAgreeingBits.h"
 #include "biometrics/extractors/face/generalization/ClusterTreeCut.h"
+#include "biometrics/extractors/face/generalization/HeldFloatingPointExceptions.h"
 #include "biometrics/extractors/face/generalization/LinkageCluster.h"
 #include "biometrics/extractors/face/generalization/MergeFaceRecords.h"
 #include "biometrics/templates/FaceRecordInternal.h"
@@ -108,6 +109,7 @@ YResult generalizeClustered(YInt32 maxRecords, YInt32 recordCount, const HYFaceR
 YResult GeneralizeFaceRecords(YInt32 maxRecords, YInt32 recordCount, const HYFaceRecord* ppRecords,
                               HYFaceTemplate hTemplate)
 {
+    const HeldFloatingPointExceptions held;
     if (recordCount <= 0 || recordCount > maxMergedRecordCount) return y::raiseOutOfRange(L"recordCount");
     Y_CHECK_NOT_NULL(ppRecords);
     Y_CHECK_HANDLE(hTemplate, YFaceTemplateTypeDescriptor());

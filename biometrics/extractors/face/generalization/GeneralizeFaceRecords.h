@@ -14,5 +14,6 @@
 // record without blocks -10 "ppRecords[0] is invalid"; another record NULL or of
 // another shape -10 "ppRecords[i] is invalid" (nothing appended); hTemplate not a face
 // template -11/-10; no memory -4. Records appended before a later failure stay.
+// Floating-point exceptions are held while it runs and the caller's state restored.
 YResult GeneralizeFaceRecords(YInt32 maxRecords, YInt32 recordCount, const HYFaceRecord* ppRecords,
                               HYFaceTemplate hTemplate);

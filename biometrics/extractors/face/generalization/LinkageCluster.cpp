@@ -1,9 +1,9 @@
 #include "biometrics/extractors/face/generalization/LinkageCluster.h"
 
+#include "biometrics/extractors/face/generalization/HeldFloatingPointExceptions.h"
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -237,14 +237,10 @@ YResult LinkageCluster(YInt32 method, YSingle* pDist, YInt32 distCount, YSingle*
     Y_CHECK_NOT_NULL(pZLength);
     if (method < LinkageSingle || method > LinkageWard) return y::raiseOutOfRange(L"method");
     if (distCount < 1) return y::raiseOutOfRange(L"distCount");
-    std::fenv_t callerState;
-    feholdexcept(&callerState);
-    YResult result;
+    const HeldFloatingPointExceptions held;
     try {
-        result = cluster(method, pDist, distCount, ppZ, pZLength, inPlace);
+        return cluster(method, pDist, distCount, ppZ, pZLength, inPlace);
     } catch (const std::bad_alloc&) {
-        result = y::raise(Y_ERROR_OUT_OF_MEMORY);
+        return y::raise(Y_ERROR_OUT_OF_MEMORY);
     }
-    fesetenv(&callerState);
-    return result;
 }
