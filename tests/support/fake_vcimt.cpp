@@ -16,7 +16,7 @@ struct State {
     bool present = true;
     Device device;
     std::map<int32_t, int32_t> controls = device.controls;
-    std::map<std::string, int> failures;
+    std::map<std::string, std::pair<int, int>> failures; // calls to let pass, then calls to fail
     bool stalled = false;
     Painter painter = paintNumbered;
     std::vector<std::string> calls;
@@ -40,8 +40,14 @@ bool enter(const char* function)
     State& s = state();
     s.calls.push_back(function);
     auto failure = s.failures.find(function);
-    if (failure == s.failures.end() || failure->second == 0) return false;
-    --failure->second;
+    if (failure == s.failures.end()) return false;
+    auto& [skip, times] = failure->second;
+    if (skip > 0) {
+        --skip;
+        return false;
+    }
+    if (times == 0) return false;
+    --times;
     return true;
 }
 
@@ -86,10 +92,10 @@ void unplug()
     state().present = false;
 }
 
-void failCall(const std::string& function, int times)
+void failCall(const std::string& function, int times, int skip)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    state().failures[function] = times;
+    state().failures[function] = {skip, times};
 }
 
 void stall(bool stalled)

@@ -35,8 +35,9 @@ void plugIn(const Device& device = Device{});
 // No device: VcOpen fails.
 void unplug();
 
-// The next `times` calls of the function ("VcOpen", "VcGetImage", ...) fail.
-void failCall(const std::string& function, int times = 1);
+// After `skip` more calls of the function ("VcOpen", "VcGetImage", ...) succeed, the
+// next `times` calls of it fail.
+void failCall(const std::string& function, int times = 1, int skip = 0);
 // While stalled, VcGetImage blocks (until unstalled).
 void stall(bool stalled);
 void setPainter(Painter painter);
