@@ -26,7 +26,7 @@ struct ProsilicaCamera {
     HYImage image = nullptr;        // wrapper over buffer, made at the first frame of a capture
     YPixelFormat pixelFormat = 0;   // ypfGrayscale or ypfRgb
     uint32_t bytesPerPixel = 0;
-    char savedPixelFormat[16] = {}; // the camera's PixelFormat at the last start
+    char savedPixelFormat[16] = {}; // the camera's PixelFormat before the first start
     PvCameraInfo info{};
 };
 

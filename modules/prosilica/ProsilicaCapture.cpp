@@ -96,7 +96,9 @@ YResult choosePixelFormat(ProsilicaCamera* data)
     Y_RETURN_IF_FAILED(pvCheck(PvAttrEnumGet(data->handle, "PixelFormat", current, sizeof current, nullptr),
                                L"Prosilica SDK > PvAttrEnumGet(PixelFormat) call failed"));
     current[sizeof current - 1] = '\0';
-    std::memcpy(data->savedPixelFormat, current, sizeof current);
+    // The camera's own format is kept from the first start: a later start finds the
+    // format this module switched to, which the free must not restore.
+    if (data->savedPixelFormat[0] == '\0') std::memcpy(data->savedPixelFormat, current, sizeof current);
     const PixelFormatChoice* choice = choiceFor(current);
     if (choice == nullptr) return y::raise(Y_ERROR_FAILED, L"Unsupported pixel format");
     if (choice->setTo != nullptr)
