@@ -4,9 +4,12 @@
 #pragma once
 
 #include "core/YCheck.h"
+#include "core/YMemory.h"
 #include "devices/CameraModule.h"
 
+#include <cwchar>
 #include <new>
+#include <string>
 
 namespace y::camera_module {
 
@@ -26,6 +29,24 @@ YResult guarded(Operation operation)
     } catch (...) {
         return y::raise(Y_ERROR_FAILED);
     }
+}
+
+// Sets the camera's Id to the module's own copy of text.
+inline YResult setId(Camera* camera, const std::wstring& text)
+{
+    void* copy = nullptr;
+    Y_RETURN_IF_FAILED(YMemAlloc((text.size() + 1) * sizeof(YWChar), &copy));
+    std::wmemcpy(static_cast<YWChar*>(copy), text.c_str(), text.size() + 1);
+    camera->Id = static_cast<YWChar*>(copy);
+    return Y_OK;
+}
+
+// Frees what every module keeps in the camera's own fields: Id and the video formats.
+inline void freeIdAndFormats(Camera* camera)
+{
+    YMemFree(camera->Id);
+    camera->Id = nullptr;
+    YListFree(&camera->VideoFormats);
 }
 
 // Gives the host a copy of the module's image through createImage.

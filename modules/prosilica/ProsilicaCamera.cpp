@@ -33,17 +33,13 @@ std::wstring wideOf(const char* text, size_t capacity)
 
 YResult makeId(Camera* camera, YInt32 index, const PvCameraInfo& info)
 {
-    std::wstring id = L"[" + std::to_wstring(index) + L"] " + wideOf(info.DisplayName, sizeof info.DisplayName) +
-                      L" " + wideOf(info.SerialString, sizeof info.SerialString);
-    void* copy = nullptr;
-    Y_RETURN_IF_FAILED(YMemAlloc((id.size() + 1) * sizeof(YWChar), &copy));
-    std::wmemcpy(static_cast<YWChar*>(copy), id.c_str(), id.size() + 1);
-    camera->Id = static_cast<YWChar*>(copy);
-    return Y_OK;
+    return y::camera_module::setId(camera, L"[" + std::to_wstring(index) + L"] " +
+                                               wideOf(info.DisplayName, sizeof info.DisplayName) + L" " +
+                                               wideOf(info.SerialString, sizeof info.SerialString));
 }
 
-// The camera's own video format: its size, and its frame rate when it runs at a fixed
-// rate (-1.0 otherwise).
+} // namespace
+
 YResult readVideoFormat(PvHandle handle, VideoFormat* format)
 {
     uint32_t width = 0, height = 0;
@@ -63,6 +59,8 @@ YResult readVideoFormat(PvHandle handle, VideoFormat* format)
     format->FrameRate = std::strcmp(triggerMode, "FixedRate") == 0 ? frameRate : -1.0f;
     return Y_OK;
 }
+
+namespace {
 
 void setSlots(Camera* camera)
 {
@@ -127,9 +125,7 @@ YResult freeCamera(Camera* camera)
         delete data;
         camera->ModuleData = nullptr;
     }
-    YListFree(&camera->VideoFormats);
-    YMemFree(camera->Id);
-    camera->Id = nullptr;
+    y::camera_module::freeIdAndFormats(camera);
     return result;
 }
 

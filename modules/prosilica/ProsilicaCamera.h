@@ -49,6 +49,10 @@ YResult uninitializeModule();
 YResult ProsilicaCreateCamera(const PvCameraInfo* info, CameraCreateProc createCamera, YInt32 index,
                               HCamera* pHCamera);
 
+// The camera's own video format: its size, and its frame rate when it runs at a fixed
+// rate (-1.0 otherwise).
+YResult readVideoFormat(PvHandle handle, VideoFormat* format);
+
 // Records "message" with -1 when the PvAPI result is a failure; returns 0 or -1.
 YResult pvCheck(int32_t pvResult, const YWChar* message);
 

@@ -73,23 +73,6 @@ YResult setUpStream(PvHandle handle)
                    L"Prosilica SDK > PvAttrEnumSet(ExposureMode, Auto) call failed");
 }
 
-// Reads the camera's size, rate and trigger mode once more, as a check that it answers;
-// the values are not kept.
-YResult checkCameraAnswers(PvHandle handle)
-{
-    uint32_t value = 0;
-    float frameRate = 0;
-    char triggerMode[16] = {};
-    Y_RETURN_IF_FAILED(pvCheck(PvAttrUint32Get(handle, "Width", &value),
-                               L"Prosilica SDK > PvAttrUint32Get(Width) call failed"));
-    Y_RETURN_IF_FAILED(pvCheck(PvAttrUint32Get(handle, "Height", &value),
-                               L"Prosilica SDK > PvAttrUint32Get(Height) call failed"));
-    Y_RETURN_IF_FAILED(pvCheck(PvAttrFloat32Get(handle, "FrameRate", &frameRate),
-                               L"Prosilica SDK > PvAttrFloat32Get(FrameRate) call failed"));
-    return pvCheck(PvAttrEnumGet(handle, "FrameStartTriggerMode", triggerMode, sizeof triggerMode, nullptr),
-                   L"Prosilica SDK > PvAttrEnumGet(FrameStartTriggerMode) call failed");
-}
-
 YResult choosePixelFormat(ProsilicaCamera* data)
 {
     char current[pixelFormatCapacity] = {};
@@ -165,7 +148,10 @@ YResult startCapturing(ProsilicaCamera* data)
     if (data->captureStarted) return y::raise(Y_ERROR_INVALID_OPERATION, L"The camera is already capturing");
     Y_RETURN_IF_FAILED(reopenForCapture(data));
     Y_RETURN_IF_FAILED(setUpStream(data->handle));
-    Y_RETURN_IF_FAILED(checkCameraAnswers(data->handle));
+    // The size, rate and trigger mode once more, as a check that the camera answers; the
+    // values are not kept.
+    VideoFormat unused{};
+    Y_RETURN_IF_FAILED(readVideoFormat(data->handle, &unused));
     Y_RETURN_IF_FAILED(choosePixelFormat(data));
     Y_RETURN_IF_FAILED(allocateBuffer(data));
     YResult result = startStream(data);

@@ -73,16 +73,6 @@ YResult readDeviceName(wchar_t (&name)[nameCapacity])
     return Y_OK;
 }
 
-YResult makeId(Camera* camera, YInt32 index, const YWChar* deviceName)
-{
-    std::wstring id = L"[" + std::to_wstring(index) + L"] " + deviceName;
-    void* copy = nullptr;
-    Y_RETURN_IF_FAILED(YMemAlloc((id.size() + 1) * sizeof(YWChar), &copy));
-    std::wmemcpy(static_cast<YWChar*>(copy), id.c_str(), id.size() + 1);
-    camera->Id = static_cast<YWChar*>(copy);
-    return Y_OK;
-}
-
 YResult listVideoFormats(Camera* camera, YInt32 resolutionCount)
 {
     Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
@@ -103,7 +93,7 @@ YResult fillCamera(Camera* camera, YInt32 index, const YWChar* deviceName)
     if (!device.isOpen()) return y::raise(Y_ERROR_FAILED, L"Failed to open the device for capturing");
     dataOf(camera)->resolutionCount = readControl(VC_CONTROL_RESOLUTION_COUNT);
     camera->IsCapturing = Y_FALSE;
-    Y_RETURN_IF_FAILED(makeId(camera, index, deviceName));
+    Y_RETURN_IF_FAILED(y::camera_module::setId(camera, L"[" + std::to_wstring(index) + L"] " + deviceName));
     Y_RETURN_IF_FAILED(listVideoFormats(camera, dataOf(camera)->resolutionCount));
     camera->StartCapturing = VistaMTStartCapturing;
     camera->StopCapturing = VistaMTStopCapturing;
@@ -136,9 +126,7 @@ void freeCamera(Camera* camera)
         delete data;
         camera->ModuleData = nullptr;
     }
-    YListFree(&camera->VideoFormats);
-    YMemFree(camera->Id);
-    camera->Id = nullptr;
+    y::camera_module::freeIdAndFormats(camera);
 }
 
 } // namespace

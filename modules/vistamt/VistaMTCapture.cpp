@@ -69,7 +69,7 @@ YResult startCaptureThread(VistaMTCamera* data, const VideoFormat& format)
 YResult startCapturing(Camera* camera)
 {
     VistaMTCamera* data = dataOf(camera);
-    if (data->capturing) return y::raise(Y_ERROR_INVALID_OPERATION, L"Device is already capturing");
+    if (data->capturing) return y::raise(Y_ERROR_FAILED, L"Device is already capturing");
     Y_RETURN_IF_FAILED(openDevice());
     YResult result = [&]() -> YResult {
         if (readControl(acquisitionControl) != 0) return y::raise(Y_ERROR_FAILED, L"Device is already capturing");

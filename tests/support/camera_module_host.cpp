@@ -83,7 +83,7 @@ void ProgramFolder::addModule(const std::string& builtModule, const std::string&
     std::filesystem::permissions(target, folderMode);
 }
 
-std::vector<std::wstring> managerCameraIds()
+std::vector<std::wstring> listedCameraIds()
 {
     std::vector<std::wstring> ids;
     YInt32 count = 0;
@@ -91,9 +91,9 @@ std::vector<std::wstring> managerCameraIds()
     for (YInt32 i = 0; i < count; ++i) {
         HCamera hCamera = nullptr;
         EXPECT_EQ(CameraManGetCamera(i, &hCamera), 0);
-        wchar_t id[256] = {};
-        EXPECT_GT(CameraGetIdW(hCamera, id), 0);
-        ids.emplace_back(id);
+        std::wstring id(static_cast<size_t>(CameraGetIdW(hCamera, nullptr)), L'\0');
+        CameraGetIdW(hCamera, id.data());
+        ids.push_back(id);
     }
     return ids;
 }

@@ -56,7 +56,7 @@ private:
     std::filesystem::path root_;
 };
 
-// The ids of the cameras that the camera manager lists.
-std::vector<std::wstring> managerCameraIds();
+// The ids of the cameras that the camera manager lists, in list order.
+std::vector<std::wstring> listedCameraIds();
 
 } // namespace ytest

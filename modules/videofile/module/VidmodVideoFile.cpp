@@ -99,9 +99,7 @@ extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
             YObjectFree(readerOf(camera));
             readerOf(camera) = nullptr;
         }
-        YMemFree(camera->Id);
-        camera->Id = nullptr;
-        YListFree(&camera->VideoFormats);
+        y::camera_module::freeIdAndFormats(camera);
         YMemFree(camera->ModuleData);
         camera->ModuleData = nullptr;
         return Y_OK;

@@ -20,7 +20,7 @@ TEST(VidmodProsilica, TheShippedModuleIsUnloadedAtOnce)
     ASSERT_EQ(CameraManInitialize(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s);
     EXPECT_EQ(ytest::lastMessage(), L"Failed to initialize module");
-    EXPECT_TRUE(ytest::managerCameraIds().empty());
+    EXPECT_TRUE(ytest::listedCameraIds().empty());
 }
 
 TEST(VidmodProsilica, TheModuleOverTheCamerasDeliversFramesGainAndExposure)
@@ -28,7 +28,7 @@ TEST(VidmodProsilica, TheModuleOverTheCamerasDeliversFramesGainAndExposure)
     ytest::ProgramFolder folder;
     folder.addModule(VIGILUX_PROSILICA_FAKE_MODULE, "VidmodProsilica.so");
     ASSERT_EQ(CameraManInitialize(), 0);
-    ASSERT_EQ(ytest::managerCameraIds(),
+    ASSERT_EQ(ytest::listedCameraIds(),
               (std::vector<std::wstring>{L"[0] GE680C 02-2110A-06001", L"[1] GE680C 02-2110A-06002"}));
     HCamera camera = nullptr;
     ASSERT_EQ(CameraManGetCamera(1, &camera), 0);

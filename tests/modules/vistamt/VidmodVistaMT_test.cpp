@@ -11,7 +11,7 @@ TEST(VidmodVistaMT, TheShippedModuleOffersNoCamera)
     ytest::ProgramFolder folder;
     folder.addModule(VIGILUX_VISTAMT_MODULE, "VidmodVistaMT.so");
     ASSERT_EQ(CameraManInitialize(), 0);
-    EXPECT_TRUE(ytest::managerCameraIds().empty());
+    EXPECT_TRUE(ytest::listedCameraIds().empty());
 }
 
 TEST(VidmodVistaMT, TheModuleOverTheDeviceDeliversFrames)
@@ -19,7 +19,7 @@ TEST(VidmodVistaMT, TheModuleOverTheDeviceDeliversFrames)
     ytest::ProgramFolder folder;
     folder.addModule(VIGILUX_VISTAMT_FAKE_MODULE, "VidmodVistaMT.so");
     ASSERT_EQ(CameraManInitialize(), 0);
-    ASSERT_EQ(ytest::managerCameraIds(), std::vector<std::wstring>{L"[0] Vista MT SN0042"});
+    ASSERT_EQ(ytest::listedCameraIds(), std::vector<std::wstring>{L"[0] Vista MT SN0042"});
     HCamera camera = nullptr;
     ASSERT_EQ(CameraManGetCamera(0, &camera), 0);
     const VideoFormat small{160, 120, -1.0f};
