@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -150,6 +151,25 @@ TEST_F(ProsilicaCaptureTest, AStalledCameraTimesTheRequestOutWithTheFrameQueued)
     fake::stall(false);
     ASSERT_EQ(frame(camera, &image), 0);
     YObjectFree(image);
+}
+
+TEST_F(ProsilicaCaptureTest, StoppingReleasesARequestWaitingOnAnotherThread)
+{
+    Camera* camera = initializeOne(cameraIn("Mono8"));
+    ASSERT_EQ(start(camera), 0);
+    fake::stall(true);
+    YResult result = 0;
+    std::thread waiting([&] {
+        HYImage image = nullptr;
+        result = frame(camera, &image);
+    });
+    std::this_thread::sleep_for(50ms);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(stop(camera), 0);
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
+    EXPECT_EQ(result, -1);
+    EXPECT_FALSE(fake::frameQueued(1));
 }
 
 // Each call of a start failing once: its message, the buffer and capture undone (the

@@ -206,6 +206,29 @@ TEST_F(VistaMTCaptureTest, StoppingWithAFrameWaitingReturnsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
 }
 
+TEST_F(VistaMTCaptureTest, StoppingReleasesARequestWaitingOnAnotherThread)
+{
+    // After the first frame the device is read again only after a long pause, so the
+    // second request waits.
+    y::vistamt::dataOf(camera)->captureWait = 5000ms;
+    ASSERT_EQ(start(), 0);
+    takePixel(0, 0);
+    std::atomic<bool> returned{false};
+    YResult result = 0;
+    std::thread waiting([&] {
+        HYImage image = nullptr;
+        result = frame(&image);
+        returned = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(stop(), 0);
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 500ms);
+    EXPECT_EQ(result, -1);
+}
+
 TEST_F(VistaMTCaptureTest, FreeingACapturingCameraStopsIt)
 {
     ASSERT_EQ(start(), 0);
