@@ -102,19 +102,4 @@ OwnedCamera scriptedCamera(const char* script)
     return camera;
 }
 
-std::vector<std::wstring> listedCameraIds()
-{
-    std::vector<std::wstring> ids;
-    YInt32 count = 0;
-    EXPECT_EQ(CameraManGetCameraCount(&count), 0);
-    for (YInt32 i = 0; i < count; ++i) {
-        HCamera hCamera = nullptr;
-        EXPECT_EQ(CameraManGetCamera(i, &hCamera), 0);
-        std::wstring id(static_cast<size_t>(CameraGetIdW(hCamera, nullptr)), L'\0');
-        CameraGetIdW(hCamera, id.data());
-        ids.push_back(id);
-    }
-    return ids;
-}
-
 } // namespace ytest

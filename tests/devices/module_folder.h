@@ -4,6 +4,7 @@
 #pragma once
 
 #include "devices/Camera.h"
+#include "support/camera_module_host.h"
 
 #include <memory>
 #include <string>
@@ -50,8 +51,5 @@ using OwnedCamera = std::unique_ptr<YObject, CameraRelease>;
 
 // A new camera with the script's fake module side attached in this process.
 OwnedCamera scriptedCamera(const char* script);
-
-// The ids of the cameras that the camera manager lists, in list order.
-std::vector<std::wstring> listedCameraIds();
 
 } // namespace ytest

@@ -1,6 +1,7 @@
 // The video-file camera module: one virtual camera that plays the file named by the
 // camera's Video_FileName, in real time (Video_DropFrames set) or frame by frame.
 #include "devices/CameraModule.h"
+#include "devices/CameraModuleSupport.h"
 
 #include "core/YCheck.h"
 #include "core/YMemory.h"
@@ -8,36 +9,21 @@
 #include "modules/videofile/YVideoReader.h"
 
 #include <cstdio>
-#include <new>
 
 namespace {
+
+using y::camera_module::cameraOf;
+using y::camera_module::deliverImage;
+using y::camera_module::guarded;
 
 // ModuleData: the reader while capturing, NULL otherwise.
 struct VideoFileData {
     HYVideoReader reader;
 };
 
-Camera* cameraOf(HCamera hCamera)
-{
-    return reinterpret_cast<Camera*>(hCamera);
-}
-
 HYVideoReader& readerOf(Camera* camera)
 {
     return static_cast<VideoFileData*>(camera->ModuleData)->reader;
-}
-
-// Nothing may leave a slot or an export: memory exhaustion becomes -4, anything else -1.
-template <class Operation>
-YResult guarded(Operation operation)
-{
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        return y::raise(Y_ERROR_OUT_OF_MEMORY);
-    } catch (...) {
-        return y::raise(Y_ERROR_FAILED);
-    }
 }
 
 YResult stopCapturing(Camera* camera)
@@ -58,22 +44,6 @@ YResult openReader(Camera* camera)
     if (!camera->Video_DropFrames) return YVideoReaderOpenSuspended(camera->Video_FileName, &reader);
     Y_RETURN_IF_FAILED(YVideoReaderOpen(camera->Video_FileName, &reader));
     return YVideoReaderStart(reader);
-}
-
-YResult deliverImage(HYImage image, HYImage* pHImage, CameraCreateImageProc createImage)
-{
-    void* pixels = nullptr;
-    YPixelFormat format{};
-    YUInt32 width = 0, height = 0, stride = 0;
-    YSingle horizontal = 0, vertical = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixels(image, &pixels));
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(image, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(image, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(image, &height));
-    Y_RETURN_IF_FAILED(YImageGetStride(image, &stride));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(image, &horizontal));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(image, &vertical));
-    return createImage(format, width, height, 0, horizontal, vertical, static_cast<YInt32>(stride), pixels, pHImage);
 }
 
 YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createImage)
@@ -129,9 +99,7 @@ extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
             YObjectFree(readerOf(camera));
             readerOf(camera) = nullptr;
         }
-        YMemFree(camera->Id);
-        camera->Id = nullptr;
-        YListFree(&camera->VideoFormats);
+        y::camera_module::freeIdAndFormats(camera);
         YMemFree(camera->ModuleData);
         camera->ModuleData = nullptr;
         return Y_OK;
