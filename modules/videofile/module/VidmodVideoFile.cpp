@@ -5,10 +5,11 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "core/YStrings.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 #include "modules/videofile/YVideoReader.h"
 
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -25,19 +26,6 @@ Camera* cameraOf(HCamera hCamera)
 HYVideoReader& readerOf(Camera* camera)
 {
     return static_cast<VideoFileData*>(camera->ModuleData)->reader;
-}
-
-// Nothing may leave a slot or an export: memory exhaustion becomes -4, anything else -1.
-template <class Operation>
-YResult guarded(Operation operation)
-{
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        return y::raise(Y_ERROR_OUT_OF_MEMORY);
-    } catch (...) {
-        return y::raise(Y_ERROR_FAILED);
-    }
 }
 
 YResult stopCapturing(Camera* camera)
@@ -60,22 +48,6 @@ YResult openReader(Camera* camera)
     return YVideoReaderStart(reader);
 }
 
-YResult deliverImage(HYImage image, HYImage* pHImage, CameraCreateImageProc createImage)
-{
-    void* pixels = nullptr;
-    YPixelFormat format{};
-    YUInt32 width = 0, height = 0, stride = 0;
-    YSingle horizontal = 0, vertical = 0;
-    Y_RETURN_IF_FAILED(YImageGetPixels(image, &pixels));
-    Y_RETURN_IF_FAILED(YImageGetPixelFormat(image, &format));
-    Y_RETURN_IF_FAILED(YImageGetWidth(image, &width));
-    Y_RETURN_IF_FAILED(YImageGetHeight(image, &height));
-    Y_RETURN_IF_FAILED(YImageGetStride(image, &stride));
-    Y_RETURN_IF_FAILED(YImageGetHorzResolution(image, &horizontal));
-    Y_RETURN_IF_FAILED(YImageGetVertResolution(image, &vertical));
-    return createImage(format, width, height, 0, horizontal, vertical, static_cast<YInt32>(stride), pixels, pHImage);
-}
-
 YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     Y_CHECK_NOT_NULL(pHImage);
@@ -91,7 +63,7 @@ YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createI
         if (camera->Video_DropFrames) return y::raise(Y_ERROR_IO, L"Timeout occoured while waiting for a frame");
         return Y_OK;
     }
-    YResult result = deliverImage(image, pHImage, createImage);
+    YResult result = CameraDeliverImage(image, pHImage, createImage);
     YObjectFree(image);
     return result;
 }
@@ -100,7 +72,7 @@ extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 {
     YErrorClear();
     Camera* camera = cameraOf(hCamera);
-    return guarded([&] {
+    return ModuleGuarded([&] {
         YResult result = openReader(camera);
         if (result < 0) stopCapturing(camera);
         return result < 0 ? result : Y_OK;
@@ -110,19 +82,19 @@ extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 extern "C" YResult VideoFileStopCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return stopCapturing(cameraOf(hCamera)); });
+    return ModuleGuarded([&] { return stopCapturing(cameraOf(hCamera)); });
 }
 
 extern "C" YResult VideoFileGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     YErrorClear();
-    return guarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
+    return ModuleGuarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
 }
 
 extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
 {
     Camera* camera = cameraOf(hCamera);
-    return guarded([&] {
+    return ModuleGuarded([&] {
         if (camera->ModuleData != nullptr) {
             if (camera->IsCapturing) stopCapturing(camera);
             // Whatever the flag says, no reader outlives its camera.
@@ -175,7 +147,7 @@ YResult createCamera(CameraCreateProc create, HCamera* pHCamera, YInt32 index)
 extern "C" YResult Initialize(YList* pDevices, CameraCreateProc createCamera)
 {
     YErrorClear();
-    return guarded([&] {
+    return ModuleGuarded([&] {
         Y_CHECK_NOT_NULL(pDevices);
         Y_CHECK_NOT_NULL(createCamera);
         if (pDevices->Count < 0) return y::raiseLessThanZero(L"(*pDevices).Count");
