@@ -5,10 +5,7 @@
 #include "modules/rtsp/rtsp_test_support.h"
 #include "support/rtsp_stream_server.h"
 #include "support/thread_count.h"
-#include "support/video_file_camera.h"
-
-#include "devices/CameraMan.h"
-#include "devices/DeviceModuleInternal.h"
+#include "support/camera_module_fixture.h"
 
 #include <chrono>
 #include <fstream>
@@ -53,23 +50,13 @@ const Module pixord{VIGILUX_PIXORD_MODULE, "VidmodPixord.so", "VidmodPixordIpCam
 
 // The manager on a program folder whose Vidmod folder holds one module and its camera
 // list naming the server.
-class IpCameraTest : public ytest::VideoFileCameraTest {
+class IpCameraTest : public ytest::CameraModuleTest {
 protected:
-    void SetUp() override {}
-
     void load(const Module& module, const std::string& url)
     {
-        namespace fs = std::filesystem;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) c = c == '/' ? '_' : c;
-        root = fs::path(VIGILUX_TEST_TMP_DIR) / "ipcamera" / name;
-        fs::remove_all(root);
-        fs::create_directories(modules());
-        fs::permissions(modules(), folderMode);
+        makeProgramFolder("ipcamera");
         addModule(module.file, module.name);
         std::ofstream(modules() / module.list) << url << module.path << " user pass\n";
-        y::devices::setProgramDirectoryForTesting(root.string());
         ASSERT_NO_FATAL_FAILURE(initialize(1));
     }
 
