@@ -10,6 +10,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -72,6 +73,17 @@ protected:
         return true;
     }
 };
+
+// The loopback server closes its end of a connection when it sees the camera close
+// its own, a moment later: the count may take that long to come back.
+bool descriptorsReturnTo(int count)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < deadline;) {
+        if (rtsptest::openDescriptors() == count) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return rtsptest::openDescriptors() == count;
+}
 
 struct CaptureCase {
     const char* name;
@@ -187,14 +199,14 @@ TEST_F(IpCameraTest, StartStopCyclesLeaveNothingBehind)
         ASSERT_EQ(CameraStopCapturing(camera), 0) << cycle;
     }
     EXPECT_TRUE(ytest::threadCountReturnsTo(threads));
-    EXPECT_EQ(rtsptest::openDescriptors(), descriptors);
+    EXPECT_TRUE(descriptorsReturnTo(descriptors));
     // Freed by the manager while capturing, with a frame request answered first.
     ASSERT_EQ(CameraStartCapturing(camera), 0);
     Picture picture;
     EXPECT_TRUE(takeFrame(&picture));
     CameraManUninitialize();
     EXPECT_TRUE(ytest::threadCountReturnsTo(threads));
-    EXPECT_EQ(rtsptest::openDescriptors(), descriptors);
+    EXPECT_TRUE(descriptorsReturnTo(descriptors));
 }
 
 // Twelve seconds of capture: the keep-alives go out every five seconds while pictures
