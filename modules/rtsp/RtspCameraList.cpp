@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <mutex>
 
@@ -140,11 +141,10 @@ YResult RtspCameraInitialize(const RtspCameraProfile& profile, YList* pDevices, 
         if (pDevices->Count < 0) return y::raiseLessThanZero(L"(*pDevices).Count");
         static std::once_flag ffmpegQuiet;
         std::call_once(ffmpegQuiet, [] { av_log_set_level(AV_LOG_QUIET); });
-        std::FILE* list = nullptr;
-        Y_RETURN_IF_FAILED(CameraListOpen(profile.listPaths, profile.listPathCount, &list));
-        YResult result = RtspCameraReadList(profile, list, pDevices, createCamera);
-        std::fclose(list);
-        return result;
+        std::FILE* opened = nullptr;
+        Y_RETURN_IF_FAILED(CameraListOpen(profile.listPaths, profile.listPathCount, &opened));
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> list(opened, std::fclose);
+        return RtspCameraReadList(profile, list.get(), pDevices, createCamera);
     });
 }
 
