@@ -30,8 +30,9 @@ struct RtspCameraProfile {
     // The camera family in the camera's id "[index] family URL".
     const char* family;
     RtspForm form;
-    // Optional: runs before the RTSP session is opened (a login), and after TEARDOWN
-    // when it succeeded (the matching logout). A failing before hook fails the start.
+    // Optional: beforeSession runs before the RTSP session is opened (a login); a failure
+    // fails the start. When it succeeded, afterTeardown runs once the session is torn
+    // down and freed, at the stop or at a later failure of the start (the logout).
     YResult (*beforeSession)(RtspCamera* camera);
     void (*afterTeardown)(RtspCamera* camera);
 };

@@ -143,10 +143,13 @@ void release(RtspCamera* camera)
     camera->jpeg = nullptr;
     camera->codec = RtspCodec::none;
     if (camera->session != nullptr) {
-        bool tornDown = RtspTeardown(camera->session) >= 0;
+        RtspTeardown(camera->session); // a camera that does not answer is left all the same
         RtspSessionFree(camera->session);
         camera->session = nullptr;
-        if (tornDown && camera->profile->afterTeardown != nullptr) camera->profile->afterTeardown(camera);
+    }
+    if (camera->prepared) {
+        camera->prepared = false;
+        if (camera->profile->afterTeardown != nullptr) camera->profile->afterTeardown(camera);
     }
     YObjectFree(camera->current);
     camera->current = nullptr;
@@ -162,6 +165,7 @@ YResult start(RtspCamera* camera)
     RtspCameraStop(camera);
     const RtspCameraProfile& profile = *camera->profile;
     if (profile.beforeSession != nullptr) Y_RETURN_IF_FAILED(profile.beforeSession(camera));
+    camera->prepared = true;
     camera->port = rtspPort;
     YResult result = RtspSessionOpen(profile.form, camera->port, camera->streamUrl, &camera->session);
     if (result >= 0) result = chooseDecoder(camera);
@@ -213,7 +217,7 @@ YResult waitForPicture(RtspCamera* camera, HYImage* picture)
 
 YResult RtspCameraStop(RtspCamera* camera)
 {
-    if (camera->session == nullptr && !camera->decodeThread.joinable()) return Y_OK;
+    if (!camera->prepared && camera->session == nullptr && !camera->decodeThread.joinable()) return Y_OK;
     {
         std::lock_guard<std::mutex> guard(camera->lock);
         camera->running = false;

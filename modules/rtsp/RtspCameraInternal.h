@@ -22,6 +22,7 @@ struct RtspCamera {
 
     // While capturing; touched only by the thread that starts and stops the camera, and
     // by the decode thread between the two.
+    bool prepared = false; // the profile's before-session hook ran and succeeded
     YInt32 port = 0;
     RtspSession* session = nullptr;
     RtpReceiver* receiver = nullptr;

@@ -1,6 +1,7 @@
 // The Axis and PiXORD modules loaded by the camera manager, capturing from a streaming
 // RTSP camera on the loopback address: the pictures they deliver, their time-outs,
 // keep-alives and clean stops.
+#include "modules/ipcamera/ipcamera_host.h"
 #include "modules/ipcamera/ipcamera_streams.h"
 #include "modules/rtsp/rtsp_test_support.h"
 #include "support/rtsp_stream_server.h"
@@ -229,6 +230,69 @@ TEST_F(IpCameraTest, TimingAKeepAliveEveryFiveSeconds)
     EXPECT_EQ(server.countRequests("OPTIONS ") - optionsAtStart, 2u);
     EXPECT_GT(frames, 12 * 20);
     EXPECT_EQ(CameraStopCapturing(camera), 0);
+}
+
+// A module's hooks around the session (a login and its logout): the logout follows
+// every login, after a stop and after a start that failed past the login.
+int logins = 0;
+int logouts = 0;
+bool refuseLogin = false;
+
+YResult login(RtspCamera*)
+{
+    ++logins;
+    return refuseLogin ? -1 : 0;
+}
+
+void logout(RtspCamera*)
+{
+    ++logouts;
+}
+
+const char* const hookedLists[] = {"hooked.ini"};
+const RtspCameraProfile hookedProfile = {hookedLists, 1, "rtsp://", 0, 0, "", "Hooked", RtspForm::axis, login, logout};
+
+class SessionHooks : public ipcameratest::InProcessHost {
+protected:
+    HCamera startOn(const std::string& url)
+    {
+        writeList("hooked.ini", url + "\n");
+        EXPECT_EQ(initialize(hookedProfile), 0);
+        EXPECT_EQ(devices.Count, 1);
+        logins = logouts = 0;
+        return devices.Count == 1 ? static_cast<HCamera*>(devices.Items)[0] : nullptr;
+    }
+};
+
+TEST_F(SessionHooks, EveryLoginIsFollowedByItsLogout)
+{
+    ytest::RtspStreamScript script = ytest::streamScript(clip(false).coded, false);
+    script.silentAfterPlay = true;
+    ytest::LoopbackRtspStreamServer server(std::move(script));
+    HCamera camera = startOn(server.url());
+    ASSERT_NE(camera, nullptr);
+    refuseLogin = false;
+    ASSERT_EQ(listed(0)->StartCapturing(camera), 0);
+    EXPECT_EQ(logouts, 0);
+    ASSERT_EQ(listed(0)->StopCapturing(camera), 0);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(logouts, 1);
+    // A refused login fails the start and has nothing to log out of.
+    refuseLogin = true;
+    EXPECT_EQ(listed(0)->StartCapturing(camera), -1);
+    EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(listed(0)->StopCapturing(camera), 0);
+    EXPECT_EQ(logouts, 1);
+}
+
+TEST_F(SessionHooks, AStartThatFailsAfterTheLoginLogsOut)
+{
+    HCamera camera = startOn("rtsp://127.0.0.1:1");
+    ASSERT_NE(camera, nullptr);
+    refuseLogin = false;
+    EXPECT_LT(listed(0)->StartCapturing(camera), 0);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(logouts, 1);
 }
 
 } // namespace
