@@ -95,7 +95,7 @@ double difference(HYImage image, const std::vector<uint8_t>& bgr, int width, int
     return sum / (static_cast<double>((width + 1) / 2) * ((height + 1) / 2) * 3);
 }
 
-TEST(VidmodProbe, SavesTwentyFramesOfTheStreamedVideo)
+TEST(VidmodProbe, TimingSavesTwentyFramesOfTheStreamedVideo)
 {
     SKIP_WITHOUT_FRANCK();
     const fs::path root = fs::path(VIGILUX_TEST_TMP_DIR) / "media_ipcamera";
@@ -123,8 +123,15 @@ TEST(VidmodProbe, SavesTwentyFramesOfTheStreamedVideo)
     size_t rateAt = output.find("frame rate: ");
     ASSERT_NE(rateAt, std::string::npos) << output;
     double rate = std::atof(output.c_str() + rateAt + 12);
-    EXPECT_GT(rate, 18.0) << output;
-    EXPECT_LT(rate, 30.0) << output;
+    // Each frame is a picture completed after its request, so the rate is the file's
+    // only when saving a PNG takes less than a frame interval: not in the sanitizer build.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const double lowest = 8.0;
+#else
+    const double lowest = 20.0;
+#endif
+    EXPECT_GT(rate, lowest) << output;
+    EXPECT_LT(rate, 28.0) << output;
 
     // The server streams the file from its first frame and the probe starts at once:
     // every PNG is close to one of the file's first frames.
