@@ -34,14 +34,16 @@ YResult setId(Camera* camera, const RtspCamera& data, YInt32 index)
 {
     char masked[RtspCameraTextMax + 1];
     RtspCameraMaskUrl(data.url, masked, sizeof masked);
-    std::string id = "[" + std::to_string(index) + "] " + data.profile->family + " " + masked;
+    char id[sizeof masked + 64];
+    std::snprintf(id, sizeof id, "[%d] %.32s %s", static_cast<int>(index), data.profile->family, masked);
     // At most 127 characters, not cutting a UTF-8 sequence apart.
-    if (id.size() > 127) {
-        size_t end = 127;
+    size_t end = std::strlen(id);
+    if (end > 127) {
+        end = 127;
         while (end > 0 && (static_cast<unsigned char>(id[end]) & 0xC0) == 0x80) --end;
-        id.resize(end);
+        id[end] = '\0';
     }
-    return YStringUtf8ToWDup(id.c_str(), &camera->Id);
+    return YStringUtf8ToWDup(id, &camera->Id);
 }
 
 YResult fillCamera(const RtspCameraProfile& profile, char** fields, int fieldCount, Camera* camera, YInt32 index)

@@ -324,8 +324,9 @@ std::vector<std::vector<uint8_t>> packetiseJpeg(const std::vector<uint8_t>& file
                                         static_cast<uint8_t>(height / 8)};
         if (restartInterval != 0) {
             // Whole frame in one chunk of restart intervals: first and last bits set.
-            payload.insert(payload.end(), {static_cast<uint8_t>(restartInterval >> 8),
-                                           static_cast<uint8_t>(restartInterval), 0xFF, 0xFF});
+            for (uint8_t byte : {static_cast<uint8_t>(restartInterval >> 8), static_cast<uint8_t>(restartInterval),
+                                 uint8_t{0xFF}, uint8_t{0xFF}})
+                payload.push_back(byte);
         }
         payload.insert(payload.end(), file.begin() + static_cast<ptrdiff_t>(at + offset),
                        file.begin() + static_cast<ptrdiff_t>(at + offset + count));
