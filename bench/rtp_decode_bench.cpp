@@ -6,7 +6,7 @@
 #include "core/YObject.h"
 #include "modules/rtsp/H264Decoder.h"
 #include "modules/rtsp/MjpegDecoder.h"
-#include "modules/rtsp/payload/payload_fixtures.h"
+#include "support/payload_fixtures.h"
 #include "platform/media/ffmpeg/ffmpeg.h"
 
 #include <benchmark/benchmark.h>

@@ -6,6 +6,8 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "core/YStrings.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 #include "modules/videofile/YVideoReader.h"
 
 #include <cstdio>
@@ -61,7 +63,7 @@ YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createI
         if (camera->Video_DropFrames) return y::raise(Y_ERROR_IO, L"Timeout occoured while waiting for a frame");
         return Y_OK;
     }
-    YResult result = deliverImage(image, pHImage, createImage);
+    YResult result = CameraDeliverImage(image, pHImage, createImage);
     YObjectFree(image);
     return result;
 }
@@ -70,7 +72,7 @@ extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 {
     YErrorClear();
     Camera* camera = cameraOf(hCamera);
-    return guarded([&] {
+    return ModuleGuarded([&] {
         YResult result = openReader(camera);
         if (result < 0) stopCapturing(camera);
         return result < 0 ? result : Y_OK;
@@ -80,19 +82,19 @@ extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 extern "C" YResult VideoFileStopCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return stopCapturing(cameraOf(hCamera)); });
+    return ModuleGuarded([&] { return stopCapturing(cameraOf(hCamera)); });
 }
 
 extern "C" YResult VideoFileGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     YErrorClear();
-    return guarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
+    return ModuleGuarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
 }
 
 extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
 {
     Camera* camera = cameraOf(hCamera);
-    return guarded([&] {
+    return ModuleGuarded([&] {
         if (camera->ModuleData != nullptr) {
             if (camera->IsCapturing) stopCapturing(camera);
             // Whatever the flag says, no reader outlives its camera.
@@ -143,7 +145,7 @@ YResult createCamera(CameraCreateProc create, HCamera* pHCamera, YInt32 index)
 extern "C" YResult Initialize(YList* pDevices, CameraCreateProc createCamera)
 {
     YErrorClear();
-    return guarded([&] {
+    return ModuleGuarded([&] {
         Y_CHECK_NOT_NULL(pDevices);
         Y_CHECK_NOT_NULL(createCamera);
         if (pDevices->Count < 0) return y::raiseLessThanZero(L"(*pDevices).Count");

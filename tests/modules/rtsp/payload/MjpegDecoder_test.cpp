@@ -4,7 +4,7 @@
 
 #include "modules/rtsp/JpegHeader.h"
 #include "modules/rtsp/RtpPacket.h"
-#include "modules/rtsp/payload/payload_fixtures.h"
+#include "support/payload_fixtures.h"
 #include "modules/rtsp/payload/payload_stream.h"
 #include "support/error_assertions.h"
 

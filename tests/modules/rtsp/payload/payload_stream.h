@@ -3,7 +3,7 @@
 
 #include "core/YObject.h"
 #include "images/YImage.h"
-#include "modules/rtsp/payload/payload_fixtures.h"
+#include "support/payload_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "modules/rtsp/payload/payload_fixtures.h"
+#include "support/payload_fixtures.h"
 
 #include "modules/rtsp/RtpPacket.h"
 #include "platform/media/ffmpeg/ffmpeg.h"
@@ -33,7 +33,7 @@ void check(bool ok, const char* what)
     if (!ok) throw std::runtime_error(what);
 }
 
-FramePtr makeFrame(AVPixelFormat format, int width, int height, int index)
+FramePtr makeFrame(AVPixelFormat format, int width, int height, int index, const FrameFill& fill)
 {
     FramePtr frame(av_frame_alloc());
     frame->format = format;
@@ -41,7 +41,7 @@ FramePtr makeFrame(AVPixelFormat format, int width, int height, int index)
     frame->height = height;
     check(av_frame_get_buffer(frame.get(), 0) == 0, "av_frame_get_buffer");
     int chromaHeight = format == AV_PIX_FMT_YUVJ422P ? height : (height + 1) / 2;
-    fillTestPicture(index, width, height, frame->data[0], frame->linesize[0], frame->data[1], frame->data[2],
+    fill(index, width, height, frame->data[0], frame->linesize[0], frame->data[1], frame->data[2],
                     frame->linesize[1], (width + 1) / 2, chromaHeight);
     frame->pts = index;
     return frame;
@@ -118,7 +118,8 @@ void fillTestPicture(int frame, int width, int height, uint8_t* y, int yStride, 
     }
 }
 
-CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countPerSize, int slices)
+CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countPerSize, int slices,
+                       const FrameFill& fill)
 {
     CodedStream stream;
     int index = 0;
@@ -139,7 +140,7 @@ CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countP
         av_opt_set(encoder->priv_data, "x264-params", params.c_str(), 0);
         check(avcodec_open2(encoder.get(), codec, nullptr) == 0, "open libx264");
         for (int i = 0; i < countPerSize; ++i, ++index) {
-            FramePtr frame = makeFrame(AV_PIX_FMT_YUV420P, width, height, index);
+            FramePtr frame = makeFrame(AV_PIX_FMT_YUV420P, width, height, index, fill);
             frame->pts = i;
             check(avcodec_send_frame(encoder.get(), frame.get()) == 0, "encode");
             drain(encoder.get(), &stream, width, height);
@@ -152,7 +153,7 @@ CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countP
     return stream;
 }
 
-CodedStream encodeMjpeg(int width, int height, int count, int type)
+CodedStream encodeMjpeg(int width, int height, int count, int type, const FrameFill& fill)
 {
     CodedStream stream;
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -170,7 +171,7 @@ CodedStream encodeMjpeg(int width, int height, int count, int type)
     check(avcodec_open2(encoder.get(), codec, nullptr) == 0, "open MJPEG encoder");
     stream.pixelFormat = encoder->pix_fmt;
     for (int i = 0; i < count; ++i) {
-        FramePtr frame = makeFrame(encoder->pix_fmt, width, height, i);
+        FramePtr frame = makeFrame(encoder->pix_fmt, width, height, i, fill);
         frame->quality = encoder->global_quality;
         check(avcodec_send_frame(encoder.get(), frame.get()) == 0, "encode");
         drain(encoder.get(), &stream, width, height);
@@ -270,6 +271,7 @@ RtpStream muxRtp(const CodedStream& stream, bool h264, int packetSize, bool mode
     avio_context_free(&muxer->pb);
     avformat_free_context(muxer);
 
+    result.datagrams = output.datagrams;
     const int payloadType = h264 ? 96 : 26;
     for (std::vector<uint8_t>& datagram : output.datagrams) {
         if (RtpCheckPacket(datagram.data(), datagram.size(), payloadType) == 0) result.packets.push_back(datagram);
@@ -322,8 +324,9 @@ std::vector<std::vector<uint8_t>> packetiseJpeg(const std::vector<uint8_t>& file
                                         static_cast<uint8_t>(height / 8)};
         if (restartInterval != 0) {
             // Whole frame in one chunk of restart intervals: first and last bits set.
-            payload.insert(payload.end(), {static_cast<uint8_t>(restartInterval >> 8),
-                                           static_cast<uint8_t>(restartInterval), 0xFF, 0xFF});
+            for (uint8_t byte : {static_cast<uint8_t>(restartInterval >> 8), static_cast<uint8_t>(restartInterval),
+                                 uint8_t{0xFF}, uint8_t{0xFF}})
+                payload.push_back(byte);
         }
         payload.insert(payload.end(), file.begin() + static_cast<ptrdiff_t>(at + offset),
                        file.begin() + static_cast<ptrdiff_t>(at + offset + count));

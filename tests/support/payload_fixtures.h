@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,19 +33,26 @@ struct CodedStream {
 struct RtpStream {
     std::vector<std::vector<uint8_t>> packets;
     std::string fmtp;
+    // Every datagram as the muxer wrote it (network order), RTCP included, in order.
+    std::vector<std::vector<uint8_t>> datagrams;
 };
 
 // A test picture of the given size; frame changes what it shows.
 void fillTestPicture(int frame, int width, int height, uint8_t* y, int yStride, uint8_t* u, uint8_t* v,
                      int chromaStride, int chromaWidth, int chromaHeight);
 
+// Fills the planes of picture frame (the arguments of fillTestPicture).
+using FrameFill = std::function<void(int frame, int width, int height, uint8_t* y, int yStride, uint8_t* u,
+                                     uint8_t* v, int chromaStride, int chromaWidth, int chromaHeight)>;
+
 // H.264 by libx264: count pictures of each size in turn, in-band parameter sets, no
 // B-frames, slices per picture.
-CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countPerSize, int slices = 1);
+CodedStream encodeH264(const std::vector<std::pair<int, int>>& sizes, int countPerSize, int slices = 1,
+                       const FrameFill& fill = fillTestPicture);
 
 // JPEG by FFmpeg's MJPEG encoder with the standard Huffman tables; type 0 is 4:2:2,
 // type 1 4:2:0.
-CodedStream encodeMjpeg(int width, int height, int count, int type);
+CodedStream encodeMjpeg(int width, int height, int count, int type, const FrameFill& fill = fillTestPicture);
 
 // JPEG by libjpeg at quality q, type 0 (4:2:2) or 1 (4:2:0), restart interval in MCUs
 // (0 for none).
