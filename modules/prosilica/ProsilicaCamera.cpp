@@ -4,7 +4,9 @@
 
 #include "core/YCheck.h"
 #include "core/YMemory.h"
-#include "devices/CameraModuleSupport.h"
+#include "modules/common/CameraFields.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,8 +19,6 @@ namespace y::prosilica {
 
 namespace {
 
-using y::camera_module::cameraOf;
-using y::camera_module::guarded;
 
 constexpr size_t triggerModeCapacity = 16;
 
@@ -33,7 +33,7 @@ std::wstring wideOf(const char* text, size_t capacity)
 
 YResult makeId(Camera* camera, YInt32 index, const PvCameraInfo& info)
 {
-    return y::camera_module::setId(camera, L"[" + std::to_wstring(index) + L"] " +
+    return CameraSetId(camera, L"[" + std::to_wstring(index) + L"] " +
                                                wideOf(info.DisplayName, sizeof info.DisplayName) + L" " +
                                                wideOf(info.SerialString, sizeof info.SerialString));
 }
@@ -125,7 +125,7 @@ YResult freeCamera(Camera* camera)
         delete data;
         camera->ModuleData = nullptr;
     }
-    y::camera_module::freeIdAndFormats(camera);
+    CameraFreeIdAndFormats(camera);
     return result;
 }
 
@@ -183,7 +183,7 @@ YResult ProsilicaCreateCamera(const PvCameraInfo* info, CameraCreateProc createC
     Y_RETURN_IF_FAILED(createCamera(&hCamera));
     // A camera that is not handed out stays the host's to free, which runs FreeCamera:
     // the module's core does not free host objects.
-    Y_RETURN_IF_FAILED(guarded([&] { return fillCamera(cameraOf(hCamera), index, *info); }));
+    Y_RETURN_IF_FAILED(ModuleGuarded([&] { return fillCamera(CameraOf(hCamera), index, *info); }));
     *pHCamera = hCamera;
     return Y_OK;
 }
@@ -191,7 +191,7 @@ YResult ProsilicaCreateCamera(const PvCameraInfo* info, CameraCreateProc createC
 YResult initializeModule(YList* pDevices, CameraCreateProc createCamera, std::chrono::milliseconds discoveryWait)
 {
     YErrorClear();
-    return guarded([&] { return initialize(pDevices, createCamera, discoveryWait); });
+    return ModuleGuarded([&] { return initialize(pDevices, createCamera, discoveryWait); });
 }
 
 YResult uninitializeModule()
@@ -203,7 +203,7 @@ YResult uninitializeModule()
 extern "C" YResult ProsilicaFreeCamera(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return freeCamera(cameraOf(hCamera)); });
+    return ModuleGuarded([&] { return freeCamera(CameraOf(hCamera)); });
 }
 
 } // namespace y::prosilica

@@ -8,7 +8,9 @@
 #include "modules/prosilica/ProsilicaCamera.h"
 
 #include "core/YCheck.h"
-#include "devices/CameraModuleSupport.h"
+#include "modules/common/CameraFields.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 
 #include <cstring>
 #include <strings.h>
@@ -17,8 +19,6 @@ namespace y::prosilica {
 
 namespace {
 
-using y::camera_module::cameraOf;
-using y::camera_module::guarded;
 
 constexpr size_t pixelFormatCapacity = sizeof ProsilicaCamera{}.savedPixelFormat;
 
@@ -186,7 +186,7 @@ YResult copyFrame(ProsilicaCamera* data, HYImage* pHImage, CameraCreateImageProc
     if (data->frame.Width == 0 || data->frame.Height == 0 || frameBytes > data->frame.ImageBufferSize)
         return y::raise(Y_ERROR_FAILED, L"The frame does not fit the frame buffer");
     Y_RETURN_IF_FAILED(imageFor(data, data->frame.Width, data->frame.Height));
-    return y::camera_module::deliverImage(data->image, pHImage, createImage);
+    return CameraDeliverImage(data->image, pHImage, createImage);
 }
 
 YResult getFrame(ProsilicaCamera* data, HYImage* pHImage, CameraCreateImageProc createImage)
@@ -236,19 +236,19 @@ YResult stopCapturing(ProsilicaCamera* data)
 extern "C" YResult ProsilicaStartCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return startCapturing(dataOf(cameraOf(hCamera))); });
+    return ModuleGuarded([&] { return startCapturing(dataOf(CameraOf(hCamera))); });
 }
 
 extern "C" YResult ProsilicaStopCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return stopCapturing(dataOf(cameraOf(hCamera))); });
+    return ModuleGuarded([&] { return stopCapturing(dataOf(CameraOf(hCamera))); });
 }
 
 extern "C" YResult ProsilicaGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     YErrorClear();
-    return guarded([&] { return getFrame(dataOf(cameraOf(hCamera)), pHImage, createImage); });
+    return ModuleGuarded([&] { return getFrame(dataOf(CameraOf(hCamera)), pHImage, createImage); });
 }
 
 } // namespace y::prosilica

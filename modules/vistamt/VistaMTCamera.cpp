@@ -4,7 +4,9 @@
 
 #include "core/YCheck.h"
 #include "core/YMemory.h"
-#include "devices/CameraModuleSupport.h"
+#include "modules/common/CameraFields.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 #include "platform/vendor/vcimt.h"
 
 #include <cwchar>
@@ -15,8 +17,6 @@ namespace y::vistamt {
 
 namespace {
 
-using y::camera_module::cameraOf;
-using y::camera_module::guarded;
 
 // The device's resolutions by index 1..13; control 35 says how many it offers.
 constexpr VideoFormat resolutions[] = {
@@ -93,7 +93,7 @@ YResult fillCamera(Camera* camera, YInt32 index, const YWChar* deviceName)
     if (!device.isOpen()) return y::raise(Y_ERROR_FAILED, L"Failed to open the device for capturing");
     dataOf(camera)->resolutionCount = readControl(VC_CONTROL_RESOLUTION_COUNT);
     camera->IsCapturing = Y_FALSE;
-    Y_RETURN_IF_FAILED(y::camera_module::setId(camera, L"[" + std::to_wstring(index) + L"] " + deviceName));
+    Y_RETURN_IF_FAILED(CameraSetId(camera, L"[" + std::to_wstring(index) + L"] " + deviceName));
     Y_RETURN_IF_FAILED(listVideoFormats(camera, dataOf(camera)->resolutionCount));
     camera->StartCapturing = VistaMTStartCapturing;
     camera->StopCapturing = VistaMTStopCapturing;
@@ -126,7 +126,7 @@ void freeCamera(Camera* camera)
         delete data;
         camera->ModuleData = nullptr;
     }
-    y::camera_module::freeIdAndFormats(camera);
+    CameraFreeIdAndFormats(camera);
 }
 
 } // namespace
@@ -141,7 +141,7 @@ YResult VistaMTCreateCamera(YInt32 index, const YWChar* deviceName, CameraCreate
     Y_RETURN_IF_FAILED(createCamera(&hCamera));
     // A camera that is not handed out stays the host's to free, which runs FreeCamera:
     // the module's core does not free host objects.
-    Y_RETURN_IF_FAILED(fillCamera(cameraOf(hCamera), index, deviceName));
+    Y_RETURN_IF_FAILED(fillCamera(CameraOf(hCamera), index, deviceName));
     *pHCamera = hCamera;
     return Y_OK;
 }
@@ -149,13 +149,13 @@ YResult VistaMTCreateCamera(YInt32 index, const YWChar* deviceName, CameraCreate
 YResult initializeModule(YList* pDevices, CameraCreateProc createCamera)
 {
     YErrorClear();
-    return guarded([&] { return initialize(pDevices, createCamera); });
+    return ModuleGuarded([&] { return initialize(pDevices, createCamera); });
 }
 
 extern "C" YResult VistaMTFreeCamera(HCamera hCamera)
 {
-    return guarded([&] {
-        freeCamera(cameraOf(hCamera));
+    return ModuleGuarded([&] {
+        freeCamera(CameraOf(hCamera));
         return Y_OK;
     });
 }
@@ -173,7 +173,7 @@ extern "C" YResult VistaMTSetAutomaticSettings(void* moduleData, YBool* pValue)
     YErrorClear();
     Y_CHECK_NOT_NULL(pValue);
     auto* data = static_cast<VistaMTCamera*>(moduleData);
-    return guarded([&] {
+    return ModuleGuarded([&] {
         if (data->capturing) VistaMTApplyExposureMode(data, *pValue);
         data->automaticSettings = *pValue;
         return Y_OK;

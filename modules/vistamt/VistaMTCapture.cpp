@@ -9,7 +9,9 @@
 #include "modules/vistamt/VistaMTCamera.h"
 
 #include "core/YCheck.h"
-#include "devices/CameraModuleSupport.h"
+#include "modules/common/CameraFields.h"
+#include "modules/common/CameraFrame.h"
+#include "modules/common/ModuleGuard.h"
 #include "images/YImageFlip.h"
 #include "platform/vendor/vcimt.h"
 
@@ -19,8 +21,6 @@ namespace y::vistamt {
 
 namespace {
 
-using y::camera_module::cameraOf;
-using y::camera_module::guarded;
 
 constexpr YInt32 acquisitionControl = VC_CONTROL_ACQUISITION;
 constexpr YInt32 streamControl = VC_CONTROL_STREAM;
@@ -121,7 +121,7 @@ YResult takeFrame(VistaMTCamera* data, HYImage* pHImage, CameraCreateImageProc c
     Y_RETURN_IF_FAILED(YImageGetHeight(data->image, &height));
     Y_RETURN_IF_FAILED(YImageGetStride(data->image, &stride));
     swapRedAndBlue(static_cast<uint8_t*>(pixels), width, height, stride);
-    return y::camera_module::deliverImage(data->image, pHImage, createImage);
+    return CameraDeliverImage(data->image, pHImage, createImage);
 }
 
 YResult getFrame(VistaMTCamera* data, HYImage* pHImage, CameraCreateImageProc createImage)
@@ -169,14 +169,14 @@ void VistaMTCaptureThread(VistaMTCamera* data)
 extern "C" YResult VistaMTStartCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] { return startCapturing(cameraOf(hCamera)); });
+    return ModuleGuarded([&] { return startCapturing(CameraOf(hCamera)); });
 }
 
 extern "C" YResult VistaMTStopCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return guarded([&] {
-        stopCapturing(dataOf(cameraOf(hCamera)));
+    return ModuleGuarded([&] {
+        stopCapturing(dataOf(CameraOf(hCamera)));
         return Y_OK;
     });
 }
@@ -184,7 +184,7 @@ extern "C" YResult VistaMTStopCapturing(HCamera hCamera)
 extern "C" YResult VistaMTGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     YErrorClear();
-    return guarded([&] { return getFrame(dataOf(cameraOf(hCamera)), pHImage, createImage); });
+    return ModuleGuarded([&] { return getFrame(dataOf(CameraOf(hCamera)), pHImage, createImage); });
 }
 
 // Used by the camera's free.

@@ -1,7 +1,7 @@
 // The video-file camera module: one virtual camera that plays the file named by the
 // camera's Video_FileName, in real time (Video_DropFrames set) or frame by frame.
 #include "devices/CameraModule.h"
-#include "devices/CameraModuleSupport.h"
+#include "modules/common/CameraFields.h"
 
 #include "core/YCheck.h"
 #include "core/YMemory.h"
@@ -14,9 +14,6 @@
 
 namespace {
 
-using y::camera_module::cameraOf;
-using y::camera_module::deliverImage;
-using y::camera_module::guarded;
 
 // ModuleData: the reader while capturing, NULL otherwise.
 struct VideoFileData {
@@ -71,7 +68,7 @@ YResult getFrame(Camera* camera, HYImage* pHImage, CameraCreateImageProc createI
 extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 {
     YErrorClear();
-    Camera* camera = cameraOf(hCamera);
+    Camera* camera = CameraOf(hCamera);
     return ModuleGuarded([&] {
         YResult result = openReader(camera);
         if (result < 0) stopCapturing(camera);
@@ -82,18 +79,18 @@ extern "C" YResult VideoFileStartCapturing(HCamera hCamera)
 extern "C" YResult VideoFileStopCapturing(HCamera hCamera)
 {
     YErrorClear();
-    return ModuleGuarded([&] { return stopCapturing(cameraOf(hCamera)); });
+    return ModuleGuarded([&] { return stopCapturing(CameraOf(hCamera)); });
 }
 
 extern "C" YResult VideoFileGetFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
 {
     YErrorClear();
-    return ModuleGuarded([&] { return getFrame(cameraOf(hCamera), pHImage, createImage); });
+    return ModuleGuarded([&] { return getFrame(CameraOf(hCamera), pHImage, createImage); });
 }
 
 extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
 {
-    Camera* camera = cameraOf(hCamera);
+    Camera* camera = CameraOf(hCamera);
     return ModuleGuarded([&] {
         if (camera->ModuleData != nullptr) {
             if (camera->IsCapturing) stopCapturing(camera);
@@ -101,7 +98,7 @@ extern "C" YResult VideoFileFreeCamera(HCamera hCamera)
             YObjectFree(readerOf(camera));
             readerOf(camera) = nullptr;
         }
-        y::camera_module::freeIdAndFormats(camera);
+        CameraFreeIdAndFormats(camera);
         YMemFree(camera->ModuleData);
         camera->ModuleData = nullptr;
         return Y_OK;
@@ -137,7 +134,7 @@ YResult createCamera(CameraCreateProc create, HCamera* pHCamera, YInt32 index)
     // A camera that is never appended is the host's to free (its FreeCamera runs then):
     // the module's core does not free host objects.
     *pHCamera = hCamera;
-    return fillCamera(cameraOf(hCamera), index);
+    return fillCamera(CameraOf(hCamera), index);
 }
 
 } // namespace
