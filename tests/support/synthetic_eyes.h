@@ -20,6 +20,8 @@ struct SyntheticEyeSpec {
     bool eyelid = true;          // upper eyelid over the top of the iris
     bool highlight = true;
     int noise = 4;               // uniform noise amplitude, grey levels
+    double rotation = 0.0;       // radians the iris texture turns counter-clockwise
+    uint64_t noiseSeed = 0;      // seed of the noise alone; 0: the noise follows seed
 };
 
 struct SyntheticEye {
