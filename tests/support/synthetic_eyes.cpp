@@ -24,6 +24,10 @@ double Shade(const SyntheticEyeSpec& e, const std::vector<Fibre>& fibres, double
             return 150;
     }
     const double px = x - e.pupilX, py = e.pupilY - y;
+    // Beyond the iris and the pupil's longest axis: sclera, without the angle's cost.
+    if (std::hypot(x - e.irisX, y - e.irisY) > e.irisRadius &&
+        std::hypot(px, py) > e.pupilRadius * std::max(1.0, e.pupilAxisRatio))
+        return 200;
     const double a = std::atan2(py, px);
     const double pupilR = PupilRadiusAt(e, a);
     const double textureAngle = a - e.rotation;
@@ -53,9 +57,11 @@ SyntheticEye MakeSyntheticEye(const SyntheticEyeSpec& spec)
 {
     SyntheticRandom random(spec.seed);
     std::vector<Fibre> fibres;
-    for (int i = 0; i < 12; ++i)
-        fibres.push_back({double(random.between(8, 60)), random.uniform() * 2 * pi, 2 + 4 * random.uniform(),
-                          (random.uniform() - 0.5) * 6});
+    // The texture's contrast stays that of 12 fibres whatever their number.
+    const double gain = std::sqrt(12.0 / spec.fibres);
+    for (int i = 0; i < spec.fibres; ++i)
+        fibres.push_back({double(random.between(8, 60)), random.uniform() * 2 * pi, gain * (2 + 4 * random.uniform()),
+                          (random.uniform() - 0.5) * spec.twist});
     const int w = spec.width, h = spec.height;
     std::vector<double> shade(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
