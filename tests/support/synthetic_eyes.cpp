@@ -9,7 +9,6 @@ namespace ytest {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr int supersampling = 3;
 
 struct Fibre {
     double frequency, phase, amplitude, twist;
@@ -62,7 +61,7 @@ SyntheticEye MakeSyntheticEye(const SyntheticEyeSpec& spec)
     for (int i = 0; i < spec.fibres; ++i)
         fibres.push_back({double(random.between(8, 60)), random.uniform() * 2 * pi, gain * (2 + 4 * random.uniform()),
                           (random.uniform() - 0.5) * spec.twist});
-    const int w = spec.width, h = spec.height;
+    const int w = spec.width, h = spec.height, supersampling = spec.supersampling;
     std::vector<double> shade(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

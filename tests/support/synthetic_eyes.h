@@ -23,6 +23,7 @@ struct SyntheticEyeSpec {
     double rotation = 0.0;       // radians the iris texture turns counter-clockwise
     int fibres = 12;             // sinusoids of the iris texture (more: a richer texture)
     double twist = 6.0;          // spread of their phase change from pupil to iris edge, radians
+    int supersampling = 3;       // samples per pixel along each axis
     uint64_t noiseSeed = 0;      // seed of the noise alone; 0: the noise follows seed
 };
 

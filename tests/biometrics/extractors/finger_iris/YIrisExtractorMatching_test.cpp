@@ -64,6 +64,7 @@ Extracted ExtractCapture(int iris, int capture)
     spec.noiseSeed = uint64_t(1000 + 10 * iris + capture);
     spec.fibres = fibreCount;
     spec.twist = fibreTwist;
+    spec.supersampling = 1; // the blur smooths the edges enough, at a ninth of the cost
     const ytest::Image image = ytest::grayImageOf(ytest::MakeSyntheticEye(spec));
     Extracted out{spec, {}};
     HYIrisExtractor hExtractor = nullptr;
