@@ -9,7 +9,6 @@ namespace ytest {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr int supersampling = 3;
 
 struct Fibre {
     double frequency, phase, amplitude, twist;
@@ -24,8 +23,13 @@ double Shade(const SyntheticEyeSpec& e, const std::vector<Fibre>& fibres, double
             return 150;
     }
     const double px = x - e.pupilX, py = e.pupilY - y;
+    // Beyond the iris and the pupil's longest axis: sclera, without the angle's cost.
+    if (std::hypot(x - e.irisX, y - e.irisY) > e.irisRadius &&
+        std::hypot(px, py) > e.pupilRadius * std::max(1.0, e.pupilAxisRatio))
+        return 200;
     const double a = std::atan2(py, px);
     const double pupilR = PupilRadiusAt(e, a);
+    const double textureAngle = a - e.rotation;
     const double d = std::hypot(px, py);
     if (d <= pupilR)
         return 30;
@@ -35,7 +39,7 @@ double Shade(const SyntheticEyeSpec& e, const std::vector<Fibre>& fibres, double
     const double t = std::clamp((d - pupilR) / std::max(1.0, e.irisRadius - pupilR), 0.0, 1.0);
     double v = 105;
     for (const Fibre& f : fibres)
-        v += f.amplitude * std::sin(f.frequency * a + f.phase + f.twist * t);
+        v += f.amplitude * std::sin(f.frequency * textureAngle + f.phase + f.twist * t);
     return v;
 }
 
@@ -52,10 +56,12 @@ SyntheticEye MakeSyntheticEye(const SyntheticEyeSpec& spec)
 {
     SyntheticRandom random(spec.seed);
     std::vector<Fibre> fibres;
-    for (int i = 0; i < 12; ++i)
-        fibres.push_back({double(random.between(8, 60)), random.uniform() * 2 * pi, 2 + 4 * random.uniform(),
-                          (random.uniform() - 0.5) * 6});
-    const int w = spec.width, h = spec.height;
+    // The texture's contrast stays that of 12 fibres whatever their number.
+    const double gain = std::sqrt(12.0 / spec.fibres);
+    for (int i = 0; i < spec.fibres; ++i)
+        fibres.push_back({double(random.between(8, 60)), random.uniform() * 2 * pi, gain * (2 + 4 * random.uniform()),
+                          (random.uniform() - 0.5) * spec.twist});
+    const int w = spec.width, h = spec.height, supersampling = spec.supersampling;
     std::vector<double> shade(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -72,6 +78,8 @@ SyntheticEye MakeSyntheticEye(const SyntheticEyeSpec& spec)
                 if (std::hypot(x - hx, y - hy) <= 4)
                     shade[size_t(y) * size_t(w) + size_t(x)] = 250;
     }
+    SyntheticRandom ownNoise(spec.noiseSeed);
+    SyntheticRandom& noise = spec.noiseSeed != 0 ? ownNoise : random;
     SyntheticEye eye{spec, std::vector<uint8_t>(shade.size())};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -80,7 +88,7 @@ SyntheticEye MakeSyntheticEye(const SyntheticEyeSpec& spec)
             for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1); ++ny)
                 for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx, ++n)
                     sum += shade[size_t(ny) * size_t(w) + size_t(nx)];
-            const double noisy = sum / n + double(random.between(-spec.noise, spec.noise));
+            const double noisy = sum / n + double(noise.between(-spec.noise, spec.noise));
             eye.pixels[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(std::floor(noisy + 0.5), 0.0, 255.0));
         }
     return eye;

@@ -20,6 +20,11 @@ struct SyntheticEyeSpec {
     bool eyelid = true;          // upper eyelid over the top of the iris
     bool highlight = true;
     int noise = 4;               // uniform noise amplitude, grey levels
+    double rotation = 0.0;       // radians the iris texture turns counter-clockwise
+    int fibres = 12;             // sinusoids of the iris texture (more: a richer texture)
+    double twist = 6.0;          // spread of their phase change from pupil to iris edge, radians
+    int supersampling = 3;       // samples per pixel along each axis
+    uint64_t noiseSeed = 0;      // seed of the noise alone; 0: the noise follows seed
 };
 
 struct SyntheticEye {

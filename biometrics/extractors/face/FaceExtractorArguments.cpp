@@ -3,24 +3,31 @@
 #include "core/YCheck.h"
 #include "images/YImageInternal.h"
 
+#include <string>
+
 namespace {
 
 constexpr YByte defaultMinValue = 0;
 constexpr YByte defaultMaxValue = 255;
 constexpr YUInt32 largestSide = 65535; // Y_USHORT_MAX
 
+YResult raiseAboutImage(const YWChar* name, const YWChar* what)
+{
+    const std::wstring message = std::wstring(L"The specified ") + name + what;
+    return y::raise(Y_ERROR_ARGUMENT, message.c_str(), name);
+}
+
 } // namespace
 
-YResult CheckFaceImage(HYImage hImage)
+YResult CheckExtractorImage(HYImage hImage, const YWChar* name)
 {
-    Y_CHECK_HANDLE(hImage, YGrayscaleImageTypeDescriptor());
+    Y_RETURN_IF_FAILED(y::checkHandle(hImage, YGrayscaleImageTypeDescriptor(), name));
     const YImage& image = *y::images::imageOf(hImage);
     const YByte minValue = *static_cast<const YByte*>(image.minValue);
     const YByte maxValue = *static_cast<const YByte*>(image.maxValue);
     if (minValue != defaultMinValue || maxValue != defaultMaxValue)
-        return y::raise(Y_ERROR_ARGUMENT, L"The specified hImage has non-default min or max value", L"hImage");
+        return raiseAboutImage(name, L" has non-default min or max value");
     if (image.width > largestSide || image.height > largestSide)
-        return y::raise(Y_ERROR_ARGUMENT, L"The specified hImage width or height is greater than Y_USHORT_MAX",
-                        L"hImage");
+        return raiseAboutImage(name, L" width or height is greater than Y_USHORT_MAX");
     return Y_OK;
 }
