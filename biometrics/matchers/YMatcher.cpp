@@ -101,9 +101,9 @@ FusionMatcher* matcherOf(HYObject hMatcher) { return y::matchers::fusionMatcherO
 // Where a part number leads: the sub-matcher's type, the sub-matcher (NULL for a
 // type-level call) and its own part.
 struct PartRoute {
-    HYType type;
-    HYObject matcher;
-    YInt32 part;
+    HYType type = nullptr;
+    HYObject matcher = nullptr;
+    YInt32 part = 0;
 };
 
 YResult routePart(HYObject hMatcher, YInt32 part, PartRoute* pRoute)
