@@ -4,6 +4,7 @@
 
 #include "biometrics/matchers/IrissMatcherInternal.h"
 #include "biometrics/matchers/RecordMatcherPart.h"
+#include "biometrics/matchers/TemplateMatcherObject.h"
 #include "core/YCheck.h"
 #include "core/YParametersInternal.h"
 
@@ -20,14 +21,24 @@ constexpr YInt32 minMatchedIrisCountMax = 255;
 // The record matchers hand every record score up unthresholded.
 constexpr YInt32 heldRecordThreshold = 0;
 
-void freeIrissMatcher(HYObject hMatcher);
-YResult resetIrissMatcher(HYObject hMatcher);
-YResult checkIdle(HYObject hMatcher, YInt32 part, YParameterId parameterId);
-YResult copyIrissMatcher(HYObject hDstMatcher, HYObject hSrcMatcher);
-// The template record matcher, or none for a type-level call.
-HYObject recordMatcherOf(HYObject hMatcher);
+struct IrissMatcherTraits {
+    using Instance = IrissMatcher;
+    static IrissMatcher* of(HYObject hMatcher) { return y::matchers::irissMatcherOf(hMatcher); }
+    static void endIdentification(IrissMatcher* pMatcher) { y::matchers::endIrissIdentification(pMatcher); }
+    static void applyDefaults(IrissMatcher* pMatcher)
+    {
+        pMatcher->MatchingThreshold = defaultMatchingThreshold;
+        pMatcher->MinMatchedIrisCount = defaultMinMatchedIrisCount;
+        pMatcher->MinMatchedIrisCountThreshold = defaultMinMatchedIrisCountThreshold;
+    }
+    static YResult holdRecordThreshold(HYObject hRecordMatcher)
+    {
+        return YObjectSetParameterW(hRecordMatcher, YIRISM_PARAMETER_MATCHING_THRESHOLD, &heldRecordThreshold);
+    }
+};
+using Object = y::matchers::TemplateMatcherObject<IrissMatcherTraits>;
 using RecordPart = y::matchers::RecordMatcherPart<YIrisMatcherTypeDescriptor, YIRISM_PARAMETER_MATCHING_THRESHOLD,
-                                                  YIRISSM_PART_YIRISM, recordMatcherOf>;
+                                                  YIRISSM_PART_YIRISM, Object::recordMatcherOf>;
 
 constexpr auto rootMembers = y::parameterList<IrissMatcher>(
     Y_PARAMETER(IrissMatcher, MatchingThreshold, ypvtInt32, YIRISSM_PARAMETER_MATCHING_THRESHOLD,
@@ -42,94 +53,24 @@ constexpr auto rootMembers = y::parameterList<IrissMatcher>(
 
 constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
 constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
-                                         .reset = resetIrissMatcher,
-                                         .beforeSet = checkIdle,
+                                         .reset = Object::reset,
+                                         .beforeSet = Object::checkIdle,
                                          .getPartA = RecordPart::getA,
                                          .getPartW = RecordPart::getW,
                                          .setPartA = RecordPart::setA,
                                          .setPartW = RecordPart::setW,
-                                         .beforeCopy = copyIrissMatcher};
+                                         .beforeCopy = Object::copy};
 constexpr YPartInfo parts[] = {{YIRISSM_PART_YIRISM, L"Yirism"}};
 
 } // namespace
 
-Y_DEFINE_TYPE(YirissMatcher, YObjectTypeDescriptor, Y_FALSE, IrissMatcher, freeIrissMatcher, 1, parts,
-              &parameterBlock)
+Y_DEFINE_TYPE(YirissMatcher, YObjectTypeDescriptor, Y_FALSE, IrissMatcher, Object::free, 1, parts, &parameterBlock)
 
-namespace {
-
-IrissMatcher* matcherOf(HYObject hMatcher) { return y::matchers::irissMatcherOf(hMatcher); }
-
-HYObject recordMatcherOf(HYObject hMatcher)
-{
-    return hMatcher != nullptr ? matcherOf(hMatcher)->templateMatcher : nullptr;
-}
-
-YResult holdRecordThreshold(HYObject hRecordMatcher)
-{
-    return YObjectSetParameterW(hRecordMatcher, YIRISM_PARAMETER_MATCHING_THRESHOLD, &heldRecordThreshold);
-}
-
-void applyDefaults(IrissMatcher* pMatcher)
-{
-    pMatcher->MatchingThreshold = defaultMatchingThreshold;
-    pMatcher->MinMatchedIrisCount = defaultMinMatchedIrisCount;
-    pMatcher->MinMatchedIrisCountThreshold = defaultMinMatchedIrisCountThreshold;
-}
-
-YResult resetIrissMatcher(HYObject hMatcher)
-{
-    if (hMatcher == nullptr) return Y_OK; // no static parameters
-    IrissMatcher* pMatcher = matcherOf(hMatcher);
-    y::matchers::endIrissIdentification(pMatcher);
-    applyDefaults(pMatcher);
-    Y_RETURN_IF_FAILED(YObjectResetParameters(pMatcher->templateMatcher));
-    return holdRecordThreshold(pMatcher->templateMatcher);
-}
-
-YResult checkIdle(HYObject hMatcher, YInt32 /*part*/, YParameterId /*parameterId*/)
-{
-    if (hMatcher != nullptr && matcherOf(hMatcher)->identifying) return y::raise(Y_ERROR_INVALID_OPERATION);
-    return Y_OK;
-}
-
-YResult copyIrissMatcher(HYObject hDstMatcher, HYObject hSrcMatcher)
-{
-    Y_RETURN_IF_FAILED(checkIdle(hDstMatcher, 0, 0));
-    return YTypeCopyParameters(matcherOf(hDstMatcher)->templateMatcher, matcherOf(hSrcMatcher)->templateMatcher);
-}
-
-void freeIrissMatcher(HYObject hMatcher)
-{
-    IrissMatcher* pMatcher = matcherOf(hMatcher);
-    y::matchers::endIrissIdentification(pMatcher);
-    YObjectFree(pMatcher->templateMatcher);
-    YObjectFreeInstance(hMatcher);
-}
-
-} // namespace
-
-extern "C" {
-
-YResult YirissMatcherCreate(HYirissMatcher* phMatcher)
+extern "C" YResult YirissMatcherCreate(HYirissMatcher* phMatcher)
 {
     YErrorClear();
     Y_CHECK_NOT_NULL(phMatcher);
-    *phMatcher = nullptr;
-    HYObject hMatcher = nullptr;
-    Y_RETURN_IF_FAILED(YObjectCreateInstance(YirissMatcherTypeDescriptor(), &hMatcher));
-    IrissMatcher* pMatcher = matcherOf(hMatcher);
-    YResult result = YIrisMatcherCreate(&pMatcher->templateMatcher);
-    if (result >= 0) {
-        applyDefaults(pMatcher);
-        result = holdRecordThreshold(pMatcher->templateMatcher);
-    }
-    if (result < 0) {
-        YObjectFree(hMatcher);
-        return result;
-    }
-    *phMatcher = hMatcher;
-    return Y_OK;
+    return Object::create(
+        YirissMatcherTypeDescriptor(),
+        [](IrissMatcher* pMatcher) { return YIrisMatcherCreate(&pMatcher->templateMatcher); }, phMatcher);
 }
-
-} // extern "C"
