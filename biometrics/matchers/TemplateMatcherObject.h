@@ -84,4 +84,21 @@ struct TemplateMatcherObject {
     }
 };
 
+// The parameter block of a template matcher: its root, Object's hooks and part 1
+// served by RecordPart (RecordMatcherPart.h); beforeCopy replaces Object::copy where
+// a kind checks more.
+template <typename Object, typename RecordPart>
+constexpr YParameterBlock templateMatcherBlock(const YParameterDescriptor* root,
+                                               YParametersBeforeCopyProc beforeCopy = Object::copy)
+{
+    return YParameterBlock{.root = root,
+                           .reset = Object::reset,
+                           .beforeSet = Object::checkIdle,
+                           .getPartA = RecordPart::getA,
+                           .getPartW = RecordPart::getW,
+                           .setPartA = RecordPart::setA,
+                           .setPartW = RecordPart::setW,
+                           .beforeCopy = beforeCopy};
+}
+
 } // namespace y::matchers

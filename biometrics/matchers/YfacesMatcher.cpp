@@ -38,14 +38,8 @@ constexpr auto rootMembers = y::parameterList<FacesMatcher>(
         .range(&thresholdMin, &thresholdMax));
 
 constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
-constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
-                                         .reset = Object::reset,
-                                         .beforeSet = Object::checkIdle,
-                                         .getPartA = RecordPart::getA,
-                                         .getPartW = RecordPart::getW,
-                                         .setPartA = RecordPart::setA,
-                                         .setPartW = RecordPart::setW,
-                                         .beforeCopy = Object::copy};
+constexpr YParameterBlock parameterBlock =
+    y::matchers::templateMatcherBlock<Object, RecordPart>(&parameterRoot);
 constexpr YPartInfo parts[] = {{YFACESM_PART_YFACEM, L"Yfacem"}};
 
 } // namespace

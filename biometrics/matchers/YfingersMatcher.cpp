@@ -53,14 +53,8 @@ constexpr auto rootMembers = y::parameterList<FingersMatcher>(
         .minimum(&zero));
 
 constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
-constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
-                                         .reset = Object::reset,
-                                         .beforeSet = Object::checkIdle,
-                                         .getPartA = RecordPart::getA,
-                                         .getPartW = RecordPart::getW,
-                                         .setPartA = RecordPart::setA,
-                                         .setPartW = RecordPart::setW,
-                                         .beforeCopy = copyFingersMatcher};
+constexpr YParameterBlock parameterBlock =
+    y::matchers::templateMatcherBlock<Object, RecordPart>(&parameterRoot, copyFingersMatcher);
 constexpr YPartInfo parts[] = {{YFINGERSM_PART_YFINGERM, L"Yfingerm"}};
 
 } // namespace

@@ -52,14 +52,8 @@ constexpr auto rootMembers = y::parameterList<IrissMatcher>(
         .minimum(&zero));
 
 constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
-constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
-                                         .reset = Object::reset,
-                                         .beforeSet = Object::checkIdle,
-                                         .getPartA = RecordPart::getA,
-                                         .getPartW = RecordPart::getW,
-                                         .setPartA = RecordPart::setA,
-                                         .setPartW = RecordPart::setW,
-                                         .beforeCopy = Object::copy};
+constexpr YParameterBlock parameterBlock =
+    y::matchers::templateMatcherBlock<Object, RecordPart>(&parameterRoot);
 constexpr YPartInfo parts[] = {{YIRISSM_PART_YIRISM, L"Yirism"}};
 
 } // namespace
