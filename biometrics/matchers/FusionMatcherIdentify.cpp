@@ -85,8 +85,8 @@ YResult startSubMatchers(FusionMatcher* pMatcher, const TemplateParts& probe, YM
 YResult beginIdentification(FusionMatcher* pMatcher, const void* pTemplate, YInt32 templateSize,
                             YMatchingDetails** ppDetails, YMatchingDetails** ppMade)
 {
-    if (pTemplate == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
     if (pMatcher->identifying) return y::raise(Y_ERROR_INVALID_OPERATION);
+    if (pTemplate == nullptr) return y::raise(Y_ERROR_ARGUMENT_NULL);
     TemplateParts probe;
     Y_RETURN_IF_FAILED(locateParts(pTemplate, templateSize, &probe));
     pMatcher->identifying = Y_TRUE;
