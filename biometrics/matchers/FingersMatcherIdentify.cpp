@@ -117,8 +117,8 @@ YResult templateScore(FingersMatcher* pMatcher, const TemplateRecords& gallery, 
         if (pScratch != nullptr && item.details != nullptr) return YFingerMatchingDetailsCopy(item.details, pScratch);
         return Y_OK;
     };
-    const y::matchers::EarlyStop earlyStop{pMatcher->MinMatchedFingerCount, pMatcher->MinMatchedFingerCountThreshold};
-    return y::matchers::multiRecordScore(pMatcher->probeRecordCount, gallery.count, earlyStop, compatible, compare,
+    const y::matchers::RecordFusion fusion{pMatcher->MinMatchedFingerCount, pMatcher->MinMatchedFingerCountThreshold};
+    return y::matchers::multiRecordScore(pMatcher->probeRecordCount, gallery.count, fusion, compatible, compare,
                                          better, pScore);
 }
 

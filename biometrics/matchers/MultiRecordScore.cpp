@@ -1,7 +1,6 @@
 // The per-probe-record loop of the multi-record template matchers.
 #include "biometrics/matchers/MultiRecordScore.h"
 
-#include "biometrics/matchers/RecordCountFusion.h"
 #include "core/YCheck.h"
 
 namespace y::matchers {
@@ -31,26 +30,29 @@ YResult bestOfProbeRecord(YInt32 probeIndex, YInt32 galleryCount, const RecordsC
 
 } // namespace
 
-YResult multiRecordScore(YInt32 probeCount, YInt32 galleryCount, const EarlyStop& earlyStop,
+YResult multiRecordScore(YInt32 probeCount, YInt32 galleryCount, const RecordFusion& fusion,
                          const RecordsCompatible& compatible, const CompareRecords& compare,
                          const BetterRecord& better, YInt32* pScore)
 {
     *pScore = 0;
     if (probeCount <= 0) return Y_OK;
+    const bool everyRecordCounts = fusion.earlyTest == EarlyTest::everyRecordFromCount;
     YInt64 sum = 0;
-    YInt32 matched = 0;
+    YInt32 counted = 0;
     for (YInt32 i = 0; i < probeCount; ++i) {
         RecordBest best;
         Y_RETURN_IF_FAILED(bestOfProbeRecord(i, galleryCount, compatible, compare, better, &best));
-        if (!best.compared) continue;
+        if (!best.compared && !everyRecordCounts) continue;
         sum += best.score;
-        ++matched;
-        if (matched == earlyStop.minMatchedCount && fusedRecordScore(matched, sum) < earlyStop.minMatchedThreshold) {
+        ++counted;
+        const bool testNow = everyRecordCounts ? fusion.minMatchedCount > 0 && counted >= fusion.minMatchedCount
+                                               : counted == fusion.minMatchedCount;
+        if (testNow && fusedRecordScore(counted, sum, fusion.weight) < fusion.minMatchedThreshold) {
             sum = 0;
             break;
         }
     }
-    *pScore = fusedRecordScore(probeCount, sum);
+    *pScore = fusedRecordScore(probeCount, sum, fusion.weight);
     return Y_OK;
 }
 

@@ -15,11 +15,13 @@ YInt32 recordCountWeight(YInt32 recordCount)
     return 2070;
 }
 
-YInt32 fusedRecordScore(YInt32 recordCount, YInt64 scoreSum)
+YInt32 irisRecordCountWeight(YInt32 recordCount) { return recordCount <= 1 ? 1000 : 1550; }
+
+YInt32 fusedRecordScore(YInt32 recordCount, YInt64 scoreSum, RecordCountWeight weight)
 {
     const YInt64 k = std::max<YInt32>(recordCount, 1);
     // S is at most 255 int32 scores, so W(k) * S stays far inside 64 bits.
-    const YInt64 fused = ((recordCountWeight(recordCount) * scoreSum + 500 * k) * 2) / (2000 * k);
+    const YInt64 fused = ((weight(recordCount) * scoreSum + 500 * k) * 2) / (2000 * k);
     return static_cast<YInt32>(std::clamp<YInt64>(fused, 0, INT32_MAX));
 }
 

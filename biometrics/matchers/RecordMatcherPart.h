@@ -15,6 +15,24 @@
 
 namespace y::matchers {
 
+// A sub-matcher's threshold that its owner holds at 0: asked whether it is read-only
+// it answers 1 (a NULL answer pointer -11), and setting it is refused with -101.
+template <YUInt16 Held>
+struct HeldParameter {
+    static bool asksReadOnly(YParameterId parameterId)
+    {
+        return parameterId == Y_PARAMETER_ID(Held, 0, ypcIsReadOnly);
+    }
+    static bool isHeld(YParameterId parameterId) { return (parameterId & 0xFFFFu) == Held; }
+    static YResult answerReadOnly(void* pValue)
+    {
+        Y_CHECK_NOT_NULL(pValue);
+        *static_cast<YBool*>(pValue) = Y_TRUE;
+        return Y_OK;
+    }
+    static YResult refuseSet() { return raise(Y_ERROR_PARAMETER_READ_ONLY); }
+};
+
 template <HYType (*RecordType)(), YUInt16 HeldThreshold, YInt32 Part, HYObject (*RecordMatcherOf)(HYObject)>
 class RecordMatcherPart {
 public:
@@ -36,7 +54,7 @@ public:
     }
 
 private:
-    static YParameterId numberOf(YParameterId parameterId) { return parameterId & 0xFFFFu; }
+    using Threshold = HeldParameter<HeldThreshold>;
 
     static YResult checkPart(YInt32 part)
     {
@@ -48,12 +66,7 @@ private:
     static YResult get(HYObject hMatcher, YInt32 part, YParameterId parameterId, void* pValue)
     {
         Y_RETURN_IF_FAILED(checkPart(part));
-        // The held threshold answers as read-only.
-        if (parameterId == Y_PARAMETER_ID(HeldThreshold, 0, ypcIsReadOnly)) {
-            Y_CHECK_NOT_NULL(pValue);
-            *static_cast<YBool*>(pValue) = Y_TRUE;
-            return Y_OK;
-        }
+        if (Threshold::asksReadOnly(parameterId)) return Threshold::answerReadOnly(pValue);
         return typeGet(RecordType(), RecordMatcherOf(hMatcher), 0, parameterId, pValue);
     }
 
@@ -61,7 +74,7 @@ private:
     static YResult set(HYObject hMatcher, YInt32 part, YParameterId parameterId, const void* pValue)
     {
         Y_RETURN_IF_FAILED(checkPart(part));
-        if (numberOf(parameterId) == HeldThreshold) return raise(Y_ERROR_PARAMETER_READ_ONLY);
+        if (Threshold::isHeld(parameterId)) return Threshold::refuseSet();
         return typeSet(RecordType(), RecordMatcherOf(hMatcher), 0, parameterId, pValue);
     }
 };

@@ -1,21 +1,25 @@
 // The saved form of iris matching details: a version byte and the score, through the
 // shared details plumbing. A saved record comes back from outside: its version and
 // score are checked as they are read.
+#include "biometrics/matchers/IrisMatchingDetailsInternal.h"
 #include "biometrics/matchers/MatchingDetailsStream.h"
-#include "biometrics/matchers/YIrisMatchingDetails.h"
 
 namespace {
 
 constexpr YByte savedVersion = 1;
 
-YResult writeDetails(HYBinaryWriter hWriter, const YIrisMatchingDetails& details)
+} // namespace
+
+namespace y::matchers {
+
+YResult writeIrisMatchingDetails(HYBinaryWriter hWriter, const YIrisMatchingDetails& details)
 {
     if (details.score < 0) return y::raise(Y_ERROR_ARGUMENT);
     Y_RETURN_IF_FAILED(YBinaryWriterWriteByte(hWriter, savedVersion));
     return YBinaryWriterWriteInt32(hWriter, details.score);
 }
 
-YResult readDetails(HYBinaryReader hReader, YIrisMatchingDetails** ppDetails)
+YResult readIrisMatchingDetails(HYBinaryReader hReader, YIrisMatchingDetails** ppDetails)
 {
     YByte version = 0;
     Y_RETURN_IF_FAILED(YBinaryReaderReadByte(hReader, &version));
@@ -30,33 +34,36 @@ YResult readDetails(HYBinaryReader hReader, YIrisMatchingDetails** ppDetails)
     return Y_OK;
 }
 
-} // namespace
+} // namespace y::matchers
+
+using y::matchers::readIrisMatchingDetails;
+using y::matchers::writeIrisMatchingDetails;
 
 extern "C" {
 
 YResult YIrisMatchingDetailsWriteToStream(const YIrisMatchingDetails* pDetails, HYStream hStream)
 {
     YErrorClear();
-    return y::matchers::writeDetailsToStream(pDetails, hStream, writeDetails);
+    return y::matchers::writeDetailsToStream(pDetails, hStream, writeIrisMatchingDetails);
 }
 
 YResult YIrisMatchingDetailsSaveToMemory(const YIrisMatchingDetails* pDetails, void** ppBuffer, YSizeType* pSize)
 {
     YErrorClear();
-    return y::matchers::saveDetailsToMemory(pDetails, ppBuffer, pSize, writeDetails);
+    return y::matchers::saveDetailsToMemory(pDetails, ppBuffer, pSize, writeIrisMatchingDetails);
 }
 
 YResult YIrisMatchingDetailsReadFromStream(HYStream hStream, YIrisMatchingDetails** ppDetails)
 {
     YErrorClear();
-    return y::matchers::readDetailsFromStream(hStream, ppDetails, readDetails);
+    return y::matchers::readDetailsFromStream(hStream, ppDetails, readIrisMatchingDetails);
 }
 
 YResult YIrisMatchingDetailsCreateFromMemory(const void* pBuffer, YSizeType bufferSize,
                                              YIrisMatchingDetails** ppDetails)
 {
     YErrorClear();
-    return y::matchers::createDetailsFromMemory(pBuffer, bufferSize, ppDetails, readDetails);
+    return y::matchers::createDetailsFromMemory(pBuffer, bufferSize, ppDetails, readIrisMatchingDetails);
 }
 
 } // extern "C"

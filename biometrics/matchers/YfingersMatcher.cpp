@@ -4,6 +4,7 @@
 
 #include "biometrics/matchers/FingersMatcherInternal.h"
 #include "biometrics/matchers/RecordMatcherPart.h"
+#include "biometrics/matchers/TemplateMatcherObject.h"
 #include "core/YCheck.h"
 #include "core/YParametersInternal.h"
 
@@ -20,14 +21,25 @@ constexpr YInt32 minMatchedFingerCountMax = 255;
 // The record matchers hand every record score up unthresholded.
 constexpr YInt32 heldRecordThreshold = 0;
 
-void freeFingersMatcher(HYObject hMatcher);
-YResult resetFingersMatcher(HYObject hMatcher);
-YResult checkIdle(HYObject hMatcher, YInt32 part, YParameterId parameterId);
-YResult copyFingersMatcher(HYObject hDstMatcher, HYObject hSrcMatcher);
-// The template record matcher, or none for a type-level call.
-HYObject recordMatcherOf(HYObject hMatcher);
+struct FingersMatcherTraits {
+    using Instance = FingersMatcher;
+    static FingersMatcher* of(HYObject hMatcher) { return y::matchers::fingersMatcherOf(hMatcher); }
+    static void endIdentification(FingersMatcher* pMatcher) { y::matchers::endFingersIdentification(pMatcher); }
+    static void applyDefaults(FingersMatcher* pMatcher)
+    {
+        pMatcher->MatchingThreshold = defaultMatchingThreshold;
+        pMatcher->MinMatchedFingerCount = defaultMinMatchedFingerCount;
+        pMatcher->MinMatchedFingerCountThreshold = defaultMinMatchedFingerCountThreshold;
+    }
+    static YResult holdRecordThreshold(HYObject hRecordMatcher)
+    {
+        return YObjectSetParameterW(hRecordMatcher, YFINGERM_PARAMETER_MATCHING_THRESHOLD, &heldRecordThreshold);
+    }
+};
+using Object = y::matchers::TemplateMatcherObject<FingersMatcherTraits>;
 using RecordPart = y::matchers::RecordMatcherPart<YFingerMatcherTypeDescriptor, YFINGERM_PARAMETER_MATCHING_THRESHOLD,
-                                                  YFINGERSM_PART_YFINGERM, recordMatcherOf>;
+                                                  YFINGERSM_PART_YFINGERM, Object::recordMatcherOf>;
+YResult copyFingersMatcher(HYObject hDstMatcher, HYObject hSrcMatcher);
 
 constexpr auto rootMembers = y::parameterList<FingersMatcher>(
     Y_PARAMETER(FingersMatcher, MatchingThreshold, ypvtInt32, YFINGERSM_PARAMETER_MATCHING_THRESHOLD,
@@ -41,71 +53,24 @@ constexpr auto rootMembers = y::parameterList<FingersMatcher>(
         .minimum(&zero));
 
 constexpr YParameterDescriptor parameterRoot = y::parameterRoot(rootMembers);
-constexpr YParameterBlock parameterBlock{.root = &parameterRoot,
-                                         .reset = resetFingersMatcher,
-                                         .beforeSet = checkIdle,
-                                         .getPartA = RecordPart::getA,
-                                         .getPartW = RecordPart::getW,
-                                         .setPartA = RecordPart::setA,
-                                         .setPartW = RecordPart::setW,
-                                         .beforeCopy = copyFingersMatcher};
+constexpr YParameterBlock parameterBlock =
+    y::matchers::templateMatcherBlock<Object, RecordPart>(&parameterRoot, copyFingersMatcher);
 constexpr YPartInfo parts[] = {{YFINGERSM_PART_YFINGERM, L"Yfingerm"}};
 
 } // namespace
 
-Y_DEFINE_TYPE(YfingersMatcher, YObjectTypeDescriptor, Y_FALSE, FingersMatcher, freeFingersMatcher, 1, parts,
+Y_DEFINE_TYPE(YfingersMatcher, YObjectTypeDescriptor, Y_FALSE, FingersMatcher, Object::free, 1, parts,
               &parameterBlock)
 
 namespace {
 
 FingersMatcher* matcherOf(HYObject hMatcher) { return y::matchers::fingersMatcherOf(hMatcher); }
 
-HYObject recordMatcherOf(HYObject hMatcher)
-{
-    return hMatcher != nullptr ? matcherOf(hMatcher)->templateMatcher : nullptr;
-}
-
-YResult holdRecordThreshold(HYObject hRecordMatcher)
-{
-    return YObjectSetParameterW(hRecordMatcher, YFINGERM_PARAMETER_MATCHING_THRESHOLD, &heldRecordThreshold);
-}
-
-void applyDefaults(FingersMatcher* pMatcher)
-{
-    pMatcher->MatchingThreshold = defaultMatchingThreshold;
-    pMatcher->MinMatchedFingerCount = defaultMinMatchedFingerCount;
-    pMatcher->MinMatchedFingerCountThreshold = defaultMinMatchedFingerCountThreshold;
-}
-
-YResult resetFingersMatcher(HYObject hMatcher)
-{
-    if (hMatcher == nullptr) return Y_OK; // no static parameters
-    FingersMatcher* pMatcher = matcherOf(hMatcher);
-    y::matchers::endFingersIdentification(pMatcher);
-    applyDefaults(pMatcher);
-    Y_RETURN_IF_FAILED(YObjectResetParameters(pMatcher->templateMatcher));
-    return holdRecordThreshold(pMatcher->templateMatcher);
-}
-
-YResult checkIdle(HYObject hMatcher, YInt32 /*part*/, YParameterId /*parameterId*/)
-{
-    if (hMatcher != nullptr && matcherOf(hMatcher)->identifying) return y::raise(Y_ERROR_INVALID_OPERATION);
-    return Y_OK;
-}
-
+// Finger and palm matchers do not share parameters.
 YResult copyFingersMatcher(HYObject hDstMatcher, HYObject hSrcMatcher)
 {
     if (matcherOf(hDstMatcher)->isPalm != matcherOf(hSrcMatcher)->isPalm) return y::raise(Y_ERROR_ARGUMENT);
-    Y_RETURN_IF_FAILED(checkIdle(hDstMatcher, 0, 0));
-    return YTypeCopyParameters(matcherOf(hDstMatcher)->templateMatcher, matcherOf(hSrcMatcher)->templateMatcher);
-}
-
-void freeFingersMatcher(HYObject hMatcher)
-{
-    FingersMatcher* pMatcher = matcherOf(hMatcher);
-    y::matchers::endFingersIdentification(pMatcher);
-    YObjectFree(pMatcher->templateMatcher);
-    YObjectFreeInstance(hMatcher);
+    return Object::copy(hDstMatcher, hSrcMatcher);
 }
 
 } // namespace
@@ -116,22 +81,14 @@ YResult YfingersMatcherCreateEx(YBool isPalm, HYfingersMatcher* phMatcher)
 {
     YErrorClear();
     Y_CHECK_NOT_NULL(phMatcher);
-    *phMatcher = nullptr;
-    HYObject hMatcher = nullptr;
-    Y_RETURN_IF_FAILED(YObjectCreateInstance(YfingersMatcherTypeDescriptor(), &hMatcher));
-    FingersMatcher* pMatcher = matcherOf(hMatcher);
-    pMatcher->isPalm = isPalm != 0 ? Y_TRUE : Y_FALSE;
-    YResult result = YFingerMatcherCreateEx(pMatcher->isPalm, &pMatcher->templateMatcher);
-    if (result >= 0) {
-        applyDefaults(pMatcher);
-        result = holdRecordThreshold(pMatcher->templateMatcher);
-    }
-    if (result < 0) {
-        YObjectFree(hMatcher);
-        return result;
-    }
-    *phMatcher = hMatcher;
-    return Y_OK;
+    const YBool palm = isPalm != 0 ? Y_TRUE : Y_FALSE;
+    return Object::create(
+        YfingersMatcherTypeDescriptor(),
+        [palm](FingersMatcher* pMatcher) {
+            pMatcher->isPalm = palm;
+            return YFingerMatcherCreateEx(palm, &pMatcher->templateMatcher);
+        },
+        phMatcher);
 }
 
 YResult YfingersMatcherCreate(HYfingersMatcher* phMatcher) { return YfingersMatcherCreateEx(Y_FALSE, phMatcher); }

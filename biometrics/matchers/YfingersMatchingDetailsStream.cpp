@@ -5,16 +5,13 @@
 #include "biometrics/matchers/FingerMatchingDetailsInternal.h"
 #include "biometrics/matchers/FingersMatchingDetailsInternal.h"
 #include "biometrics/matchers/MatchingDetailsStream.h"
+#include "biometrics/matchers/RecordItemsStream.h"
 
 #include <memory>
 
 namespace {
 
 constexpr YByte savedVersion = 2;
-constexpr YInt32 minIndex = -1;
-constexpr YInt32 maxIndex = 255;
-
-bool isIndex(YInt32 index) { return index >= minIndex && index <= maxIndex; }
 bool isBoolean(YInt32 value) { return value == 0 || value == 1; }
 
 YResult argumentError() { return y::raise(Y_ERROR_ARGUMENT); }
@@ -22,13 +19,8 @@ YResult formatError() { return y::raise(Y_ERROR_FORMAT); }
 
 YResult writeItem(HYBinaryWriter hWriter, const YfingersMatchingDetailsItem& item, YBool isPalm)
 {
-    if (item.score < 0 || !isIndex(item.galleryRecordIndex)) return argumentError();
     if (item.details != nullptr && item.details->isPalm != isPalm) return argumentError();
-    Y_RETURN_IF_FAILED(YBinaryWriterWriteInt32(hWriter, item.score));
-    Y_RETURN_IF_FAILED(YBinaryWriterWriteInt16(hWriter, static_cast<YInt16>(item.galleryRecordIndex)));
-    Y_RETURN_IF_FAILED(YBinaryWriterWriteByte(hWriter, item.details != nullptr ? 1 : 0));
-    if (item.details == nullptr) return Y_OK;
-    return y::matchers::writeFingerMatchingDetails(hWriter, *item.details);
+    return y::matchers::writeRecordItem(hWriter, item, y::matchers::writeFingerMatchingDetails);
 }
 
 YResult writeDetails(HYBinaryWriter hWriter, const YfingersMatchingDetails& details)
@@ -52,17 +44,10 @@ YResult readScore(HYBinaryReader hReader, YInt32* pScore)
 
 YResult readItem(HYBinaryReader hReader, YBool isPalm, YfingersMatchingDetailsItem& item)
 {
-    Y_RETURN_IF_FAILED(readScore(hReader, &item.score));
-    YInt16 index = 0;
-    Y_RETURN_IF_FAILED(YBinaryReaderReadInt16(hReader, &index));
-    if (!isIndex(index)) return formatError();
-    item.galleryRecordIndex = index;
-    YByte hasDetails = 0;
-    Y_RETURN_IF_FAILED(YBinaryReaderReadByte(hReader, &hasDetails));
-    if (hasDetails > 1) return formatError();
-    if (hasDetails == 0) return Y_OK;
-    Y_RETURN_IF_FAILED(y::matchers::readFingerMatchingDetails(hReader, &item.details));
-    return item.details->isPalm == isPalm ? Y_OK : formatError();
+    return y::matchers::readRecordItem(hReader, item, [isPalm](HYBinaryReader hNested, YFingerMatchingDetails** ppRead) {
+        Y_RETURN_IF_FAILED(y::matchers::readFingerMatchingDetails(hNested, ppRead));
+        return (*ppRead)->isPalm == isPalm ? Y_OK : formatError();
+    });
 }
 
 struct DetailsDeleter {

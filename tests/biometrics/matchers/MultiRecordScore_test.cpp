@@ -11,7 +11,7 @@ namespace {
 
 using namespace y::matchers;
 
-constexpr EarlyStop noEarlyStop{255, 24};
+constexpr RecordFusion noEarlyStop{255, 24};
 
 // Record scores from a table (probe rows, gallery columns); every pair compatible
 // unless told.
@@ -23,7 +23,7 @@ struct Fixture {
     std::vector<std::pair<YInt32, YInt32>> compared;
     std::vector<std::pair<YInt32, YInt32>> better;
 
-    YInt32 run(const EarlyStop& earlyStop = noEarlyStop)
+    YInt32 run(const RecordFusion& earlyStop = noEarlyStop)
     {
         const auto galleryCount = scores.empty() ? 0 : static_cast<YInt32>(scores[0].size());
         YInt32 score = -1;
@@ -81,6 +81,29 @@ TEST(MultiRecordScore, EarlyStopZeroesWeakStarts)
     Fixture skipped({{23}, {200}});
     skipped.compatible = [](YInt32 i, YInt32) { return i == 1; };
     EXPECT_EQ(skipped.run({1, 24}), 133); // F(2, 200)
+}
+
+TEST(MultiRecordScore, IrisRuleWeighsByIrisCountAndTestsAfterEveryRecord)
+{
+    const RecordFusion irises{255, 24, EarlyTest::everyRecordFromCount, irisRecordCountWeight};
+    Fixture two({{40, 0}, {0, 20}});
+    EXPECT_EQ(two.run(irises), 47); // ((1550 * 60 + 1000) * 2) / 4000
+    Fixture one({{60, 10}});
+    EXPECT_EQ(one.run(irises), 60);
+
+    const RecordFusion fromFirst{1, 24, EarlyTest::everyRecordFromCount, irisRecordCountWeight};
+    Fixture weakFirst({{23}, {200}});
+    EXPECT_EQ(weakFirst.run(fromFirst), 0);
+    EXPECT_EQ(weakFirst.compared.size(), 1u);
+    // 30 passes the first test; the second runs on F(2, 30) = 23 and stops as well.
+    Fixture weakSecond({{30}, {0}, {200}});
+    EXPECT_EQ(weakSecond.run(fromFirst), 0);
+    EXPECT_EQ(weakSecond.compared.size(), 2u);
+    // A probe record without a compatible gallery record counts, here as a 0.
+    Fixture unmatched({{90}, {90}});
+    unmatched.compatible = [](YInt32 i, YInt32) { return i == 1; };
+    EXPECT_EQ(unmatched.run(fromFirst), 0);
+    EXPECT_TRUE(unmatched.compared.empty());
 }
 
 TEST(MultiRecordScore, AFailingComparisonStops)

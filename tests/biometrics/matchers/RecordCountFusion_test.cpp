@@ -15,6 +15,17 @@ TEST(RecordCountFusion, WeightGrowsWithTheRecordCount)
     for (const auto& [k, w] : expected) EXPECT_EQ(recordCountWeight(k), w) << k;
 }
 
+TEST(RecordCountFusion, IrisWeightAndFusedScore)
+{
+    EXPECT_EQ(irisRecordCountWeight(1), 1000);
+    EXPECT_EQ(irisRecordCountWeight(2), 1550);
+    EXPECT_EQ(irisRecordCountWeight(255), 1550);
+    EXPECT_EQ(fusedRecordScore(2, 60, irisRecordCountWeight), 47);
+    EXPECT_EQ(fusedRecordScore(1, 60, irisRecordCountWeight), 60);
+    EXPECT_EQ(fusedRecordScore(2, 30, irisRecordCountWeight), 23);
+    EXPECT_EQ(fusedRecordScore(255, 255LL * INT_MAX, irisRecordCountWeight), INT_MAX);
+}
+
 TEST(RecordCountFusion, FusedScoreRoundsHalfUpAndSaturates)
 {
     EXPECT_EQ(fusedRecordScore(2, 60), 40); // ((1330 * 60 + 1000) * 2) / 4000

@@ -6,6 +6,7 @@
 
 #include "biometrics/matchers/finger_minutiae_pairs.h"
 #include "biometrics/templates/YFingerTemplate.h"
+#include "biometrics/templates/saved_bytes.h"
 
 #include <vector>
 
@@ -30,8 +31,6 @@ inline SavedBytes savedTemplate(bool palm, const std::vector<SavedBytes>& record
               0);
     return bytes;
 }
-
-inline YInt32 savedSize(const SavedBytes& bytes) { return static_cast<YInt32>(bytes.size()); }
 
 // A finger record of count minutiae from seed at a finger position (0-10).
 inline SavedBytes fingerRecordAt(YInt32 position, uint64_t seed, int count = 40)

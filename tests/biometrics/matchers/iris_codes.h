@@ -99,6 +99,4 @@ inline Bytes irisRecordOf(const IrisCodes& codes, uint16_t featuresVersion = 0x0
     return irisCodeRecord(codes.fine, codes.coarse, featuresVersion, position);
 }
 
-inline YInt32 savedSize(const Bytes& bytes) { return static_cast<YInt32>(bytes.size()); }
-
 } // namespace ytest

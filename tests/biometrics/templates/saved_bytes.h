@@ -104,6 +104,9 @@ inline Bytes faceTemplate(std::initializer_list<Bytes> records, YByte headerSize
     return savedTemplate("YAT", records, headerSize);
 }
 
+// The size argument of the calls that take saved bytes with an int32 size.
+inline YInt32 savedSize(const Bytes& bytes) { return static_cast<YInt32>(bytes.size()); }
+
 // One malformed input of a table and the error it is refused with (code 0: accepted).
 struct RefusalCase {
     const char* name;
