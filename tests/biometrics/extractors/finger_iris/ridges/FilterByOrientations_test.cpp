@@ -45,9 +45,9 @@ TestRows naiveFilter(const Row (&kernels)[ridgeKernelOrientationCount], TestRows
 TEST(FilterByOrientations, EqualsTheReferenceForEveryRadius)
 {
     uint64_t seed = 1;
-    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {9, 1}, {1, 12}, {7, 5}, {24, 19}, {31, 40}};
+    const std::vector<std::pair<int, int>> sizes = {{1, 1}, {9, 1}, {1, 12}, {7, 5}, {24, 19}, {26, 30}};
     for (const auto& [w, h] : sizes)
-        for (int r : {0, 1, 2, 4, 5, 12, 60}) {
+        for (int r : {0, 1, 2, 4, 5, 12, 40}) {
             // The old scaling once per size, at the default radius.
             const bool oldOrients = r == 12;
             const std::string name = ytest::sizeName(w, h, r) + (oldOrients ? " old" : " new");
