@@ -1,7 +1,8 @@
-// The ridge engine's windowed means on a 500 x 500 synthetic print at radius 4, 32 and
-// 128: running sums make the time per pixel (the "s/pixel" counter) independent of the
+// The ridge engine's windowed operations on a 500 x 500 synthetic print at several radii:
+// running sums make the time per pixel (the "s/pixel" counter) independent of the
 // radius.
 #include "biometrics/extractors/finger_iris/ridges/BoxMean.h"
+#include "biometrics/extractors/finger_iris/ridges/FilterByOrientations.h"
 #include "biometrics/extractors/finger_iris/ridges/NormalizeContrast.h"
 #include "support/synthetic_prints.h"
 
@@ -56,8 +57,23 @@ void BM_NormalizeContrast(benchmark::State& state)
     report(state);
 }
 
+// One pass of the orientation filtering: the orientations' window sums keep the cost
+// per pixel independent of the radius.
+void BM_FilterByOrientations(benchmark::State& state)
+{
+    RowImage image;
+    if (loadPrint(image) < 0) return state.SkipWithError("no print");
+    for (auto _ : state) {
+        if (FilterByOrientations(side, side, image.rows(), YInt32(state.range(0)), 1, false) < 0)
+            return state.SkipWithError("FilterByOrientations failed");
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
 BENCHMARK(BM_BoxMean)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NormalizeContrast)->Arg(4)->Arg(32)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterByOrientations)->Arg(4)->Arg(12)->Arg(48)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

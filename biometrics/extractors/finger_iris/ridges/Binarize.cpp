@@ -95,4 +95,25 @@ YResult MajorityFilter(YInt32 w, YInt32 h, RowArray image)
     return 0;
 }
 
+void BinarizeSmoothed(YInt32 w, YInt32 h, const YByte* const* source, RowArray destination)
+{
+    for (int64_t y = 0; y < h; ++y)
+        for (int64_t x = 0; x < w; ++x) {
+            int64_t sides = 0, sideCount = 0, diagonals = 0, diagonalCount = 0;
+            for (int64_t ny = y - 1; ny <= y + 1; ++ny)
+                for (int64_t nx = x - 1; nx <= x + 1; ++nx) {
+                    if (ny < 0 || ny >= h || nx < 0 || nx >= w || (nx == x && ny == y)) continue;
+                    const bool diagonal = nx != x && ny != y;
+                    (diagonal ? diagonals : sides) += source[ny][nx];
+                    ++(diagonal ? diagonalCount : sideCount);
+                }
+            // Scaled so that the diagonals' quarter weights become one division by their
+            // count: k = 1 inside, 2 on an edge, 4 in a corner.
+            const int64_t k = diagonalCount == 0 ? 1 : 4 / diagonalCount;
+            const int64_t weighted = (diagonalCount == 0 ? 0 : diagonals / diagonalCount) + k * (4 * source[y][x] + sides);
+            const int64_t weights = k * (4 + sideCount) + (diagonalCount == 0 ? 0 : 1);
+            destination[y][x] = WhiteWhenAtLeast(weighted, 128 * weights);
+        }
+}
+
 } // namespace y::ridges

@@ -1,5 +1,5 @@
-// Binarisations of the grey ridge image against local means, and the 3 x 3 majority
-// filter of a binary image. Binary images hold 0 on ridges and 255 elsewhere. The means
+// Binarisations of the grey ridge image against local means or (light path) a fixed
+// weighted 3 x 3 mean, and the 3 x 3 majority filter of a binary image. Binary images hold 0 on ridges and 255 elsewhere. The means
 // are those of BoxMean (the clipped window's sum over its pixel count, truncating), each
 // computed into an image of its own from the input as it was before any change.
 #pragma once
@@ -26,5 +26,14 @@ YResult MajorityFilter(YInt32 w, YInt32 h, RowArray image);
 
 // All four: -11 for a NULL image, -12 for a negative radius, -4 without memory (the
 // image is then unchanged).
+
+// Light path: destination = 255 where the weighted 3 x 3 mean of source (centre 4, side
+// neighbours 1, diagonal ones 1/4, over the neighbours inside the image) is at least
+// 128, else 0. Interior: D / 4 + 4c + S >= 9 * 128, with D the sum of the diagonal and S
+// of the side neighbours; a pixel on one edge: D / 2 + 2 (4c + S) >= 15 * 128; a corner:
+// D + 4 (4c + S) >= 25 * 128 (divisions truncating). Images one pixel wide or high
+// follow the same weights: without diagonals, 4c + S >= 128 (4 + the side count).
+// destination must be apart from source; nothing is allocated.
+void BinarizeSmoothed(YInt32 w, YInt32 h, const YByte* const* source, RowArray destination);
 
 } // namespace y::ridges

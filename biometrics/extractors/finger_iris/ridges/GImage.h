@@ -15,4 +15,12 @@ namespace y::ridges {
 // memory (the image is then unchanged).
 YResult ComputeGImage(YInt32 w, YInt32 h, RowArray binary, const YByte* const* orientations, YInt32 window);
 
+// Light path: the same counts on the (2w - 1) x (2h - 1) grid of half-pixel samples,
+// counting the samples 1 <= i, 1 <= j whose pixel (i / 2, j / 2) is good, a sample being
+// a ridge edge when its weighted 2 x 2 sum (as ComputeRecordGLight) lies in 9..2286. The
+// window is 2W + 1 samples wide, centred on sample (2x, 2y) for pixel (x, y), clipped at
+// the grid's edge; G then as above with the pixel's own orientation. Same errors; -4
+// also for a side of more than 2^30 pixels.
+YResult ComputeGImageLight(YInt32 w, YInt32 h, RowArray binary, const YByte* const* orientations, YInt32 window);
+
 } // namespace y::ridges

@@ -2,9 +2,10 @@
 
 #include "biometrics/extractors/face/imaging/ScratchArray.h"
 #include "biometrics/extractors/face/imaging/WindowSums.h"
+#include "biometrics/extractors/finger_iris/ridges/PixelMoments.h"
 #include "biometrics/extractors/finger_iris/ridges/RidgeAngles.h"
+#include "biometrics/extractors/finger_iris/ridges/RidgeEdges.h"
 #include "biometrics/extractors/finger_iris/ridges/RidgeGradient.h"
-#include "biometrics/extractors/finger_iris/ridges/RowRing.h"
 
 #include <algorithm>
 
@@ -12,25 +13,11 @@ namespace y::ridges {
 
 namespace {
 
-// The rounded mean (s + n / 2) / n of a window sum over a fixed divisor that may pass
-// 64 bits (a window side near 2^32); the means themselves are small.
-int64_t WideMomentMean(int64_t s, unsigned __int128 n)
+void StoreOrientation(const MomentMeans& m, YInt32 minModule, bool oldOrients, YByte* orientation, YByte* coherence)
 {
-    const __int128 signedN = static_cast<__int128>(n);
-    return static_cast<int64_t>((s + signedN / 2) / signedN);
+    *orientation = YByte(OrientationFromMoments(m.mxx, m.myy, m.mxy, oldOrients));
+    *coherence = YByte(CoherenceFromMoments(m.mxx, m.myy, m.mxy, minModule));
 }
-
-void StoreOrientation(const GradientMoments& sums, unsigned __int128 divisor, YInt32 minModule, bool oldOrients,
-                      YByte* orientation, YByte* coherence)
-{
-    const int64_t mxx = WideMomentMean(sums.sxx, divisor);
-    const int64_t myy = WideMomentMean(sums.syy, divisor);
-    const int64_t mxy = WideMomentMean(sums.sxy, divisor);
-    *orientation = YByte(OrientationFromMoments(mxx, myy, mxy, oldOrients));
-    *coherence = YByte(CoherenceFromMoments(mxx, myy, mxy, minModule));
-}
-
-unsigned __int128 SquareSide(int64_t side) { return static_cast<unsigned __int128>(side) * static_cast<unsigned __int128>(side); }
 
 // The gradient moments of the pixels of block row by, one sum per block: x and y from
 // the block's start (at least 1) to its end, which stops one short of the image's last
@@ -85,7 +72,7 @@ YResult ComputeBlockOrientations(YInt32 blockSize, YInt32 w, YInt32 h, const YBy
         if (bw > 1) window += columns[1];
         window += columns[0];
         for (int64_t bx = 0; bx < bw; ++bx) {
-            StoreOrientation(window, divisor, minModule, oldOrients, &blockOrientations[by][bx],
+            StoreOrientation(MeansOf(window, divisor), minModule, oldOrients, &blockOrientations[by][bx],
                              &blockCoherences[by][bx]);
             if (bx + 2 < bw) window += columns[size_t(bx + 2)];
             if (bx - 1 >= 0) window -= columns[size_t(bx - 1)];
@@ -111,35 +98,10 @@ void MarkBadBlocks(YInt32 bw, YInt32 bh, RowArray blockOrientations, const YByte
 YResult ComputePixelOrientations(YInt32 w, YInt32 h, RowArray grey, RowArray orientations, YInt32 r,
                                  YInt32 minModule, bool oldOrients)
 {
-    if (w <= 0 || h <= 0) return 0;
-    const unsigned __int128 divisor = SquareSide(2 * int64_t{r} + 1);
-    // A window past both sides of the image already covers all of it.
-    const YInt32 windowRadius = std::min(r, std::max(w, h));
-    // The coherence overwrites the grey rows; the window still needs them (a row's
-    // gradient reads its neighbours), so each row is kept in a ring of 2r + 3 rows once
-    // the row above it enters the window.
-    RowRing ring;
-    Y_RETURN_IF_FAILED(ring.allocate(w, h, windowRadius + 1));
-    int64_t keptRows = 0;
-    const auto keepRowsUpTo = [&](int64_t last) {
-        for (; keptRows <= std::min<int64_t>(last, h - 1); ++keptRows) ring.keep(keptRows, grey[keptRows]);
-    };
-    const YByte* window[3] = {};
-    const auto momentsAt = [&](int64_t x, int64_t y) {
-        GradientMoments m;
-        if (x < 1 || x > w - 2 || y < 1 || y > h - 2) return m;
-        window[0] = ring.row(y - 1);
-        window[1] = ring.row(y);
-        window[2] = ring.row(y + 1);
-        m.add(GradientAt(window + 1, x, 0));
-        return m;
-    };
-    return ForEachClippedWindowSum<GradientMoments>(
-        w, h, windowRadius, momentsAt,
-        [&](int64_t x, int64_t y, const GradientMoments& sums, int64_t) {
-            StoreOrientation(sums, divisor, minModule, oldOrients, &orientations[y][x], &grey[y][x]);
-        },
-        [&](int64_t y) { keepRowsUpTo(y + 1); });
+    // The coherence overwrites the grey rows, which the moments read from their ring.
+    return ForEachPixelMomentMeans(w, h, grey, r, [&](int64_t x, int64_t y, const MomentMeans& m) {
+        StoreOrientation(m, minModule, oldOrients, &orientations[y][x], &grey[y][x]);
+    });
 }
 
 bool IsNearSingularPoint(YInt32 radius, const YFingerRecord& record, YInt32 x, YInt32 y)
@@ -186,10 +148,6 @@ YResult MarkBadArea(YInt32 w, YInt32 h, RowArray orientations, const YByte* cons
 
 namespace {
 
-// Neither all ridge (every weight on 0) nor all valley (every weight on 255, 9 * 254 =
-// 2286 at most for a mix).
-bool MixedNeighbourhood(int64_t weightedSum) { return weightedSum >= 9 && weightedSum <= 2286; }
-
 YInt32 GOf(int64_t mixed, int64_t counted) { return counted == 0 ? 0 : YInt32(255 * mixed / counted); }
 
 } // namespace
@@ -201,11 +159,8 @@ YInt32 ComputeRecordG(YInt32 w, YInt32 h, const YByte* const* binary, const YByt
     for (int64_t y = 1; y <= int64_t{h} - 2; ++y)
         for (int64_t x = 1; x <= int64_t{w} - 2; ++x) {
             if ((orientations[y][x] & badOrientationBit) != 0) continue;
-            int64_t sum = 0;
-            for (int64_t yy = y - 1; yy <= y + 1; ++yy)
-                sum += int64_t{binary[yy][x - 1]} + binary[yy][x] + binary[yy][x + 1];
             ++counted;
-            if (MixedNeighbourhood(sum)) ++mixed;
+            if (IsMixedNeighbourhood(NeighbourhoodSum(binary, x, y))) ++mixed;
         }
     return GOf(mixed, counted);
 }
@@ -216,16 +171,9 @@ YInt32 ComputeRecordGLight(YInt32 w, YInt32 h, const YByte* const* binary, const
     int64_t mixed = 0;
     for (int64_t j = 1; j <= 2 * int64_t{h} - 2; ++j)
         for (int64_t i = 1; i <= 2 * int64_t{w} - 2; ++i) {
-            const int64_t x = i / 2;
-            const int64_t y = j / 2;
-            if ((orientations[y][x] & badOrientationBit) != 0) continue;
-            // The sample lies in the half of its pixel towards the odd index's side.
-            const int64_t nx = i % 2 == 1 ? x + 1 : x - 1;
-            const int64_t ny = j % 2 == 1 ? y + 1 : y - 1;
-            const int64_t sum = 4 * int64_t{binary[y][x]} + 2 * int64_t{binary[y][nx]} + 2 * int64_t{binary[ny][x]} +
-                                binary[ny][nx];
+            if ((orientations[j / 2][i / 2] & badOrientationBit) != 0) continue;
             ++counted;
-            if (MixedNeighbourhood(sum)) ++mixed;
+            if (IsMixedNeighbourhood(HalfPixelSampleSum(binary, i, j))) ++mixed;
         }
     return GOf(mixed, counted);
 }

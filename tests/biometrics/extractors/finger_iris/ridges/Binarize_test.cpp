@@ -136,6 +136,57 @@ TEST(Binarize, MajorityFilter)
         }
 }
 
+// The light path's smoothed binarisation as its four cases read, for images of at least
+// 2 x 2.
+TestRows naiveBinarizeSmoothed(const TestRows& p)
+{
+    const int w = p.w(), h = p.h();
+    TestRows out(w, h);
+    const auto at = [&](int x, int y) { return int(p.at(x, y)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool leftOrRight = x == 0 || x == w - 1, topOrBottom = y == 0 || y == h - 1;
+            const int ax = x == 0 ? 1 : x - 1; // the adjacent column (on an edge) or the left one
+            const int ay = y == 0 ? 1 : y - 1;
+            if (leftOrRight && topOrBottom) {
+                out.at(x, y) = whiteWhenAtLeast(4 * (at(ax, y) + 4 * at(x, y) + at(x, ay)) + at(ax, ay), 3200);
+            } else if (topOrBottom) {
+                const int v = (at(x - 1, ay) + at(x + 1, ay)) / 2 + 2 * (at(x - 1, y) + at(x + 1, y) + 4 * at(x, y) + at(x, ay));
+                out.at(x, y) = whiteWhenAtLeast(v, 1920);
+            } else if (leftOrRight) {
+                const int v = (at(ax, y - 1) + at(ax, y + 1)) / 2 + 2 * (at(x, y - 1) + at(x, y + 1) + 4 * at(x, y) + at(ax, y));
+                out.at(x, y) = whiteWhenAtLeast(v, 1920);
+            } else {
+                const int diagonals = at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1);
+                const int sides = at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1);
+                out.at(x, y) = whiteWhenAtLeast(diagonals / 4 + 4 * at(x, y) + sides, 1152);
+            }
+        }
+    return out;
+}
+
+TEST(Binarize, SmoothedEqualsItsFourCases)
+{
+    uint64_t seed = 300;
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{2, 2}, {2, 7}, {6, 2}, {3, 3}, {17, 12}}) {
+        for (const auto& [low, high] : std::vector<std::pair<int, int>>{{0, 255}, {100, 156}, {120, 136}}) {
+            const TestRows grey = TestRows::random(w, h, seed++, low, high);
+            TestRows binary(w, h, 7);
+            BinarizeSmoothed(w, h, grey.rows(), binary.rows());
+            EXPECT_EQ(binary.pixels(), naiveBinarizeSmoothed(grey).pixels()) << ytest::sizeName(w, h) << " " << low;
+        }
+    }
+    // One pixel wide or high: the same weights over the neighbours there are.
+    const TestRows row(4, 1, std::vector<uint8_t>{0, 200, 129, 127});
+    TestRows out(4, 1);
+    BinarizeSmoothed(4, 1, row.rows(), out.rows());
+    // Means (0 + 200) / 5, (800 + 0 + 129) / 6, (516 + 200 + 127) / 6 and (508 + 129) / 5 against 128.
+    EXPECT_EQ(out.pixels(), (std::vector<uint8_t>{0, 255, 255, 0}));
+    const TestRows single(1, 1, 128);
+    BinarizeSmoothed(1, 1, single.rows(), out.rows());
+    EXPECT_EQ(out.at(0, 0), 255);
+}
+
 TEST(Binarize, ArgumentsAndMemory)
 {
     TestRows image(4, 4), g(4, 4);

@@ -3,91 +3,20 @@
 // and their singular points, pixel orientations, singular-point placement and the bad
 // marks. The prints come with the model that grew them, so the field and the poles are
 // measured against a truth the engine never saw.
-#include "biometrics/extractors/finger_iris/ridges/BoxMean.h"
-#include "biometrics/extractors/finger_iris/ridges/NormalizeContrast.h"
-#include "biometrics/extractors/finger_iris/ridges/OrientationField.h"
 #include "biometrics/extractors/finger_iris/ridges/RidgeAngles.h"
-#include "biometrics/extractors/finger_iris/ridges/SingularPoints.h"
-#include "biometrics/templates/FingerRecordInternal.h"
+#include "orientation_chain.h"
 #include "orientation_reference.h"
-#include "support/synthetic_prints.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 using namespace y::ridges;
+using ytest::DepthInside;
 using ytest::TestRows;
-
-// The normal path's defaults.
-constexpr int normalizationSmoothingWindow = 4;
-constexpr int normalizationWindow = 128;
-constexpr int orientsWindow = 12;
-constexpr int orientsMinModule = 70;
-constexpr int badAreaWindow = 16;
-constexpr int badAreaMinCoherence = 60;
-constexpr int badAreaSPDistance = 16;
-constexpr int spCurvatureWindow = 2;
-constexpr int spDirectionRadius = 40;
-
-struct RecordFree {
-    void operator()(YObject* h) const { YObjectFree(h); }
-};
-struct ListFree {
-    void operator()(YList* list) const { FreeSingularPointList(list); }
-};
-
-struct ChainResult {
-    TestRows orientations;
-    std::unique_ptr<YObject, RecordFree> handle;
-    YFingerRecord* record = nullptr;
-};
-
-ChainResult RunChain(const ytest::Impression& impression)
-{
-    const int w = impression.width, h = impression.height;
-    TestRows image(w, h, impression.pixels);
-    ChainResult out{TestRows(w, h), nullptr, nullptr};
-    HYFingerRecord handle = nullptr;
-    EXPECT_EQ(YFingerRecordCreate(YUInt16(w), YUInt16(h), 500, 500, 0, &handle), 0);
-    out.handle.reset(handle);
-    out.record = y::templates::fingerRecordOf(handle);
-    YList* created = nullptr;
-    EXPECT_EQ(CreateSingularPointList(&created), 0);
-    const std::unique_ptr<YList, ListFree> list(created);
-
-    EXPECT_EQ(BoxMean3x3(w, h, image.rows()), 0);
-    TestRows normalized = image;
-    EXPECT_EQ(BoxMean(w, h, normalized.rows(), normalizationSmoothingWindow), 0);
-    EXPECT_EQ(NormalizeContrast(w, h, image.rows(), normalized.rows(), normalizationWindow), 0);
-    EXPECT_EQ(BoxMean3x3(w, h, normalized.rows()), 0);
-
-    YInt32 bw = 0, bh = 0;
-    GetBlockGridSize(w, h, normalBlockSize, &bw, &bh);
-    TestRows blocks(bw, bh), blockCoherences(bw, bh);
-    EXPECT_EQ(ComputeBlockOrientations(normalBlockSize, w, h, normalized.rows(), bw, bh, blocks.rows(),
-                                       blockCoherences.rows(), orientsMinModule, false),
-              0);
-    MarkBadBlocks(bw, bh, blocks.rows(), blockCoherences.rows(), badAreaMinCoherence);
-    EXPECT_EQ(FindBlockSingularPoints(bw, bh, blocks.rows(), list.get()), 0);
-
-    EXPECT_EQ(ComputePixelOrientations(w, h, normalized.rows(), out.orientations.rows(), orientsWindow,
-                                       orientsMinModule, false),
-              0);
-    const TestRows& coherences = normalized; // the pixel orientations replaced the grey levels
-    EXPECT_EQ(LocateSingularPoints(normalBlockSize, w, h, out.orientations.rows(), list.get(), out.record,
-                                   spCurvatureWindow, spDirectionRadius, w - 1, h - 1),
-              0);
-    YByte quality = 0;
-    EXPECT_EQ(MarkBadArea(w, h, out.orientations.rows(), coherences.rows(), *out.record, badAreaWindow,
-                          badAreaMinCoherence, badAreaSPDistance, &quality),
-              0);
-    return out;
-}
 
 struct Found {
     int x;
@@ -112,14 +41,6 @@ std::vector<Found> FoundPoints(const YFingerRecord& record)
         points.push_back({p.x, p.y, 1, true});
     }
     return points;
-}
-
-// How far a point lies inside the print's foreground, in pixels: the generator's own
-// measure, along the ellipse's shorter radius.
-double DepthInside(const ytest::SyntheticPrint& print, double x, double y)
-{
-    const double rho = std::sqrt(print.foreground.normalisedRadiusSquared(x, y));
-    return (1 - rho) * std::min(print.foreground.radiusX, print.foreground.radiusY);
 }
 
 // A pole can only be found where the two block rings around it (reaching 2.5 blocks, 40
@@ -234,10 +155,10 @@ TEST_P(GeneratedPrints, GiveTheModelsFieldAndPoles)
         ytest::ImpressionSettings settings;
         settings.seed = uint64_t(100 + n);
         const ytest::Impression impression = ytest::MakeImpression(print, settings);
-        const ChainResult chain = RunChain(impression);
+        const ytest::OrientationChain chain = ytest::RunOrientationChain(impression);
 
         const FieldScore printField = ScoreField(print, impression, chain.orientations);
-        const PoleScore printPoles = ScorePoles(print, impression, FoundPoints(*chain.record));
+        const PoleScore printPoles = ScorePoles(print, impression, FoundPoints(*chain.record.record));
         std::printf("print %2d: mean error %.2f steps over %lld pixels, foreground kept %.3f, background kept %.3f, "
                     "poles %d of %d, near the edge %d of %d, extra %d\n",
                     n, printField.meanError(), static_cast<long long>(printField.measured),

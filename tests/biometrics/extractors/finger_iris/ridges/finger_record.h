@@ -1,0 +1,29 @@
+// An empty finger record for the ridge engine's tests, freed with the test.
+#pragma once
+
+#include "biometrics/templates/FingerRecordInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ytest {
+
+struct FingerRecordFree {
+    void operator()(YObject* h) const { YObjectFree(h); }
+};
+
+struct TestFingerRecord {
+    std::unique_ptr<YObject, FingerRecordFree> handle;
+    YFingerRecord* record = nullptr;
+
+    explicit TestFingerRecord(int w = 500, int h = 500)
+    {
+        HYFingerRecord created = nullptr;
+        EXPECT_EQ(YFingerRecordCreate(YUInt16(w), YUInt16(h), 500, 500, 0, &created), 0);
+        handle.reset(created);
+        record = y::templates::fingerRecordOf(created);
+    }
+};
+
+} // namespace ytest
