@@ -123,41 +123,75 @@ protected:
 
 TEST_F(CiscoCapture, LogsInStreamsAndLogsOut)
 {
-    const auto coded = payloadtest::encodeMjpeg(160, 120, 8, 1, ipcameratest::fillIndexedPicture);
-    ytest::RtspStreamScript script = ytest::streamScript(coded, false);
+    for (bool h264 : {true, false}) {
+        SCOPED_TRACE(h264 ? "H.264" : "JPEG");
+        TearDown();
+        SetUp();
+        const auto coded = h264 ? payloadtest::encodeH264({{160, 120}}, 8, 1, ipcameratest::fillIndexedPicture)
+                                : payloadtest::encodeMjpeg(160, 120, 8, 1, ipcameratest::fillIndexedPicture);
+        ytest::RtspStreamScript script = ytest::streamScript(coded, h264);
+        script.describeHeaders = "Content-Base: $URL/live/\r\n";
+        ytest::LoopbackRtspStreamServer rtsp(std::move(script));
+        const std::string rtspUrl = rtsp.url();
+        CiscoSetRtspPort(std::stoi(rtspUrl.substr(rtspUrl.rfind(':') + 1)));
+        LoopbackHttpServer http;
+        http.answer("/System.xml", loginSuccess);
+        writeList(listName, http.baseUrl() + " admin pw 1 ch\n");
+        ASSERT_EQ(initialize(CiscoProfile), 0);
+        ASSERT_EQ(devices.Count, 1);
+        HCamera camera = static_cast<HCamera*>(devices.Items)[0];
+
+        ASSERT_EQ(listed(0)->StartCapturing(camera), 0);
+        EXPECT_EQ(http.requestLines().size(), 3u);
+        for (int frame = 0; frame < 3; ++frame) {
+            HYImage image = nullptr;
+            ASSERT_EQ(listed(0)->GetFrame(camera, &image, YImageCreateFromData), 0);
+            YUInt32 width = 0;
+            EXPECT_EQ(YImageGetWidth(image, &width), 0);
+            EXPECT_EQ(width, 160u);
+            YObjectFree(image);
+        }
+        ASSERT_EQ(listed(0)->StopCapturing(camera), 0);
+
+        auto lines = http.requestLines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(queryValue(lines[3], "action"), "logout");
+        EXPECT_EQ(queryValue(lines[3], "sessionID"), "5e55");
+        const std::string stream = "rtsp://127.0.0.1/StreamingSetting?version=1.0&action=getRTSPStream&sessionID=5e55"
+                                   "&ChannelID=1&ChannelName=ch";
+        auto requests = rtsp.requests();
+        auto lineOf = [](const std::string& request) { return request.substr(0, request.find("\r\n")); };
+        ASSERT_GE(requests.size(), 5u);
+        EXPECT_EQ(lineOf(requests[0]), "OPTIONS " + stream + "/ RTSP/1.0");
+        EXPECT_EQ(lineOf(requests[1]), "DESCRIBE " + stream + " RTSP/1.0");
+        EXPECT_EQ(lineOf(requests[2]), "SETUP " + rtspUrl + "/live/trackID=1 RTSP/1.0");
+        EXPECT_EQ(lineOf(requests[3]), "PLAY " + rtspUrl + "/live/ RTSP/1.0");
+        EXPECT_EQ(lineOf(requests.back()), "TEARDOWN " + rtspUrl + "/live/ RTSP/1.0");
+    }
+}
+
+// Values that would end or change a request line reach the camera percent-encoded.
+TEST_F(CiscoCapture, SessionIdAndChannelAreEncodedInTheRequestLines)
+{
+    ytest::RtspStreamScript script = ytest::streamScript(payloadtest::encodeMjpeg(160, 120, 2, 1), false);
     script.describeHeaders = "Content-Base: $URL/live/\r\n";
+    script.silentAfterPlay = true;
     ytest::LoopbackRtspStreamServer rtsp(std::move(script));
     const std::string rtspUrl = rtsp.url();
     CiscoSetRtspPort(std::stoi(rtspUrl.substr(rtspUrl.rfind(':') + 1)));
     LoopbackHttpServer http;
-    http.answer("/System.xml", loginSuccess);
-    writeList(listName, http.baseUrl() + " admin pw 1 ch\n");
+    http.answer("/System.xml", {"sessionID: a b&c\r\n", "<Result>Success</Result>"});
+    writeList(listName, http.baseUrl() + " admin pw 1&x=2 Front door\n");
     ASSERT_EQ(initialize(CiscoProfile), 0);
     ASSERT_EQ(devices.Count, 1);
     HCamera camera = static_cast<HCamera*>(devices.Items)[0];
-
     ASSERT_EQ(listed(0)->StartCapturing(camera), 0);
-    EXPECT_EQ(http.requestLines().size(), 3u);
-    HYImage image = nullptr;
-    ASSERT_EQ(listed(0)->GetFrame(camera, &image, YImageCreateFromData), 0);
-    YUInt32 width = 0;
-    EXPECT_EQ(YImageGetWidth(image, &width), 0);
-    EXPECT_EQ(width, 160u);
-    YObjectFree(image);
     ASSERT_EQ(listed(0)->StopCapturing(camera), 0);
-
-    auto lines = http.requestLines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(queryValue(lines[3], "action"), "logout");
-    EXPECT_EQ(queryValue(lines[3], "sessionID"), "5e55");
-    const std::string stream =
-        "rtsp://127.0.0.1/StreamingSetting?version=1.0&action=getRTSPStream&sessionID=5e55&ChannelID=1&ChannelName=ch";
     auto requests = rtsp.requests();
-    ASSERT_GE(requests.size(), 5u);
-    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "OPTIONS " + stream + "/ RTSP/1.0");
-    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "DESCRIBE " + stream + " RTSP/1.0");
-    EXPECT_EQ(requests[2].substr(0, requests[2].find("\r\n")), "SETUP " + rtspUrl + "/live/trackID=1 RTSP/1.0");
-    EXPECT_EQ(requests.back().substr(0, requests.back().find("\r\n")), "TEARDOWN " + rtspUrl + "/live/ RTSP/1.0");
+    ASSERT_GE(requests.size(), 1u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+              "OPTIONS rtsp://127.0.0.1/StreamingSetting?version=1.0&action=getRTSPStream&sessionID=a%20b%26c"
+              "&ChannelID=1%26x%3D2&ChannelName=Front%20door/ RTSP/1.0");
 }
 
 TEST_F(CiscoCapture, RefusedLoginFailsTheStartAndLeavesNoStream)
