@@ -8,5 +8,5 @@ const char* const axisLists[] = {"VidmodAxisIpCameras.ini", "~/.VidmodAxis/Vidmo
 } // namespace
 
 const RtspCameraProfile AxisProfile = {
-    axisLists, 3, "rtsp://", 2, 2, "/axis-media/media.amp", "Axis", RtspForm::axis, nullptr, nullptr,
+    axisLists, 3, "rtsp://", 2, 2, "/axis-media/media.amp", "Axis", RtspForm::axis, nullptr, nullptr, RtspCameraTextMax, nullptr, nullptr,
 };

@@ -8,5 +8,5 @@ const char* const pixordLists[] = {"VidmodPixordIpCameras.ini", "~/.VidmodPixord
 } // namespace
 
 const RtspCameraProfile PixordProfile = {
-    pixordLists, 3, "rtsp://", 0, 1, "", "PiXORD", RtspForm::pixord, nullptr, nullptr,
+    pixordLists, 3, "rtsp://", 0, 1, "", "PiXORD", RtspForm::pixord, nullptr, nullptr, RtspCameraTextMax, nullptr, nullptr,
 };

@@ -18,7 +18,8 @@ struct RtspCameraProfile {
     // The camera list's places, tried in order, each used as written.
     const char* const* listPaths;
     size_t listPathCount;
-    // What a camera's URL must begin with, in any case ("rtsp://").
+    // What a camera's URL must begin with, in any case ("rtsp://"); otherUrlPrefix, when
+    // set, is accepted as well.
     const char* urlPrefix;
     // The line's fields after the URL that are kept; the last kept one takes the rest of
     // the line. Fields beyond them are ignored (then the URL ends at the first blank).
@@ -35,6 +36,12 @@ struct RtspCameraProfile {
     // down and freed, at the stop or at a later failure of the start (the logout).
     YResult (*beforeSession)(RtspCamera* camera);
     void (*afterTeardown)(RtspCamera* camera);
+    // The longest kept field of a line, in characters (at most RtspCameraTextMax).
+    size_t fieldMax;
+    const char* otherUrlPrefix;
+    // Optional: opens the RTSP session in place of the form's plain-URL open of the
+    // stream URL on the given port (a form whose requests need the module's texts).
+    YResult (*openSession)(RtspCamera* camera, int port, RtspSession** ppSession);
 };
 
 // The longest URL or field kept, in characters.
@@ -64,3 +71,8 @@ void RtspCameraMaskUrl(const char* url, char* masked, size_t capacity);
 // What a module's hooks may read of a camera.
 const char* RtspCameraUrl(const RtspCamera* camera);
 const char* RtspCameraField(const RtspCamera* camera, int index);
+// The host's camera that the record belongs to.
+Camera* RtspCameraOwner(const RtspCamera* camera);
+// A slot for what a module's hooks keep between beforeSession and afterTeardown; empty
+// otherwise.
+void*& RtspCameraModuleState(RtspCamera* camera);

@@ -167,7 +167,9 @@ YResult start(RtspCamera* camera)
     if (profile.beforeSession != nullptr) Y_RETURN_IF_FAILED(profile.beforeSession(camera));
     camera->prepared = true;
     camera->port = rtspPort;
-    YResult result = RtspSessionOpen(profile.form, camera->port, camera->streamUrl, &camera->session);
+    YResult result = profile.openSession != nullptr
+                         ? profile.openSession(camera, camera->port, &camera->session)
+                         : RtspSessionOpen(profile.form, camera->port, camera->streamUrl, &camera->session);
     if (result >= 0) result = chooseDecoder(camera);
     if (result >= 0) {
         result = RtpReceiverCreate(camera->streamUrl, camera->session->clientPort, camera->session->payloadType,

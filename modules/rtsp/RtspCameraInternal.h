@@ -16,6 +16,8 @@ enum class RtspCodec { none = -1, h264 = 0, jpeg = 1 };
 
 struct RtspCamera {
     const RtspCameraProfile* profile = nullptr;
+    Camera* owner = nullptr;
+    void* moduleState = nullptr; // the profile's hooks' own
     char url[RtspCameraTextMax + 1] = {};       // the list's URL without a trailing "/"
     char streamUrl[RtspCameraTextMax + 1] = {}; // url followed by the profile's suffix
     char fields[RtspCameraMaxFields][RtspCameraTextMax + 1] = {};

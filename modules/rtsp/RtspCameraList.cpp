@@ -12,6 +12,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -53,9 +54,11 @@ YResult fillCamera(const RtspCameraProfile& profile, char** fields, int fieldCou
     camera->ModuleData = data;
     camera->IsCapturing = Y_FALSE;
     data->profile = &profile;
+    data->owner = camera;
     copyText(data->url, sizeof data->url, fields[0]);
     std::snprintf(data->streamUrl, sizeof data->streamUrl, "%s%s", data->url, profile.streamSuffix);
-    for (int i = 1; i < fieldCount && i <= profile.keptFields; ++i) copyText(data->fields[i - 1], sizeof data->fields[0], fields[i]);
+    size_t fieldCapacity = std::min(profile.fieldMax, RtspCameraTextMax) + 1;
+    for (int i = 1; i < fieldCount && i <= profile.keptFields; ++i) copyText(data->fields[i - 1], fieldCapacity, fields[i]);
     Y_RETURN_IF_FAILED(setId(camera, *data, index));
 
     Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
@@ -96,6 +99,16 @@ const char* RtspCameraField(const RtspCamera* camera, int index)
     return index >= 0 && index < RtspCameraMaxFields ? camera->fields[index] : "";
 }
 
+Camera* RtspCameraOwner(const RtspCamera* camera)
+{
+    return camera->owner;
+}
+
+void*& RtspCameraModuleState(RtspCamera* camera)
+{
+    return camera->moduleState;
+}
+
 YResult RtspCameraCreate(const RtspCameraProfile& profile, char* line, CameraCreateProc createCamera, YInt32 index,
                          HCamera* pHCamera)
 {
@@ -108,7 +121,9 @@ YResult RtspCameraCreate(const RtspCameraProfile& profile, char* line, CameraCre
     int fieldCount = CameraListSplit(line, fields, 1 + profile.fieldsAfterUrl);
     size_t urlLength = std::strlen(fields[0]);
     if (urlLength > 0 && fields[0][urlLength - 1] == '/') fields[0][urlLength - 1] = '\0';
-    if (!hasPrefix(fields[0], profile.urlPrefix))
+    bool accepted = hasPrefix(fields[0], profile.urlPrefix) ||
+                    (profile.otherUrlPrefix != nullptr && hasPrefix(fields[0], profile.otherUrlPrefix));
+    if (!accepted)
         return y::raise(Y_ERROR_ARGUMENT, L"Config file contains invalid URL");
 
     HCamera hCamera = nullptr;

@@ -1,10 +1,11 @@
-// A camera list read by the Axis and PiXORD modules into a host list of 16: every
+// A camera list read by the Axis, PiXORD and Cisco modules into a host list of 16: every
 // camera made stays within its fields and the list, and everything made is freed.
 #include "core/YErrors.h"
 #include "devices/CameraInternal.h"
 #include "devices/DeviceModuleInternal.h"
 #include "fuzz/saved_bytes_fuzz.h"
 #include "modules/axis/AxisProfile.h"
+#include "modules/cisco/CiscoProfile.h"
 #include "modules/pixord/PixordProfile.h"
 #include "modules/rtsp/RtspCameraInternal.h"
 
@@ -40,7 +41,12 @@ void readThrough(const RtspCameraProfile& profile, const uint8_t* data, size_t s
         auto* camera = reinterpret_cast<Camera*>(static_cast<HCamera*>(devices.Items)[i]);
         yfuzz::require(camera->Id != nullptr && std::wcslen(camera->Id) <= 127);
         auto* record = static_cast<RtspCamera*>(camera->ModuleData);
-        yfuzz::require(strncasecmp(record->url, "rtsp://", 7) == 0);
+        bool accepted = strncasecmp(record->url, profile.urlPrefix, std::strlen(profile.urlPrefix)) == 0 ||
+                        (profile.otherUrlPrefix != nullptr &&
+                         strncasecmp(record->url, profile.otherUrlPrefix, std::strlen(profile.otherUrlPrefix)) == 0);
+        yfuzz::require(accepted);
+        for (int field = 0; field < RtspCameraMaxFields; ++field)
+            yfuzz::require(std::strlen(RtspCameraField(record, field)) <= profile.fieldMax);
         yfuzz::require(strnlen(record->streamUrl, sizeof record->streamUrl) < sizeof record->streamUrl);
         yfuzz::require(camera->VideoFormats.Count == 1);
     }
@@ -57,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!yfuzz::prepareInput(size, &bufferSize) || size == 0) return 0;
     readThrough(AxisProfile, data, size);
     readThrough(PixordProfile, data, size);
+    readThrough(CiscoProfile, data, size);
     YErrorClear();
     return 0;
 }

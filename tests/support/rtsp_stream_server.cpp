@@ -3,6 +3,7 @@
 #include "support/loopback_rtsp_server.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 
 namespace ytest {
@@ -74,8 +75,10 @@ Reply LoopbackRtspStreamServer::respond(const std::string& request)
     using Server = LoopbackRtspServer;
     if (request.rfind("DESCRIBE ", 0) == 0) {
         std::string sdp = script_.sdp;
-        for (size_t at; (at = sdp.find("$URL")) != std::string::npos;) sdp.replace(at, 4, url());
-        return Server::whole(Server::ok(request, "Content-Type: application/sdp\r\n", sdp));
+        std::string headers = "Content-Type: application/sdp\r\n" + script_.describeHeaders;
+        for (std::string* text : {&sdp, &headers})
+            for (size_t at; (at = text->find("$URL")) != std::string::npos;) text->replace(at, 4, url());
+        return Server::whole(Server::ok(request, headers, sdp));
     }
     if (request.rfind("SETUP ", 0) == 0) {
         if (script_.absoluteSetupOnly && requestUrl(request).rfind("rtsp://", 0) != 0)

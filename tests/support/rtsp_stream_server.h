@@ -24,6 +24,7 @@ struct RtspStreamScript {
     std::chrono::microseconds frameInterval{40000};
     bool silentAfterPlay = false;   // answers PLAY but sends no RTP
     bool absoluteSetupOnly = false; // a SETUP whose URL is not absolute gets "404 Not Found"
+    std::string describeHeaders;    // further header lines of the DESCRIBE answer ("$URL" as above)
 };
 
 // The script of a coded stream: its SDP (payload type 96 H.264 or 26 JPEG, control

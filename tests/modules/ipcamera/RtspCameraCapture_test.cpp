@@ -250,7 +250,8 @@ void logout(RtspCamera*)
 }
 
 const char* const hookedLists[] = {"hooked.ini"};
-const RtspCameraProfile hookedProfile = {hookedLists, 1, "rtsp://", 0, 0, "", "Hooked", RtspForm::axis, login, logout};
+const RtspCameraProfile hookedProfile = {hookedLists, 1, "rtsp://", 0, 0, "", "Hooked", RtspForm::axis, login, logout,
+                                        RtspCameraTextMax, nullptr, nullptr};
 
 class SessionHooks : public ipcameratest::InProcessHost {
 protected:
