@@ -22,10 +22,9 @@
 
 namespace capture {
 
-// The largest frame a FramePlaneFormat describes: its 16-bit stride holds 3 × width + 3,
-// its 16-bit height the rows.
-constexpr int maxMediaFileWidth = 21844;
-constexpr int maxMediaFileHeight = 65535;
+// The largest frame a media file may have: what a FramePlaneFormat describes.
+constexpr int maxMediaFileWidth = maxPlaneWidth;
+constexpr int maxMediaFileHeight = maxPlaneHeight;
 
 // What a grabber keeps about its file.
 struct MediaFileRecord {
