@@ -1,6 +1,7 @@
 #include "modules/capture/device/DeviceList.h"
 
 #include "platform/media/com.h"
+#include "platform/media/ffmpeg/ffmpeg_classes.h"
 #include "platform/media/v4l2/device_enumerator.h"
 
 namespace capture {
@@ -47,7 +48,9 @@ ListedDevice* DeviceList::device(int index)
 int DeviceList::enumerate()
 {
     if (!systemEnumerator_) {
+        // The devices, and the decoders and converters that carry their formats to RGB.
         v4l2::registerV4l2MediaClasses();
+        ffmpeg::registerFfmpegMediaClasses();
         if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                     reinterpret_cast<void**>(systemEnumerator_.put()))) ||
             !systemEnumerator_) {

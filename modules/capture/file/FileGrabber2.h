@@ -10,6 +10,7 @@
 
 #include "modules/capture/BSimpleEnumerator.h"
 #include "modules/capture/GrabberInterfaces.h"
+#include "modules/capture/GrabberUtilities.h"
 #include "modules/capture/ProxyTransform.h"
 #include "modules/capture/file/FileInterfaces.h"
 #include "platform/event.h"
@@ -48,7 +49,7 @@ struct MediaFileRecord {
 
 class FileGrabber2 final : public IVideoGrabber2,
                            public IBCommonObj,
-                           public IVideoGrabber2Utilities,
+                           public GrabberUtilities,
                            public IVideoGrabber2Properties,
                            public IVideoGrabber2Capabilities,
                            public IFileGrabber {
@@ -79,13 +80,6 @@ public:
     int StopGrabbing() override;
     int PauseGrabbing() override;
     int ResumeGrabbing() override { return StartGrabbing(); }
-
-    // IVideoGrabber2Utilities
-    int64_t GetPerformanceCounter() override;
-    int64_t GetPerformanceFrequency() override;
-    IFrameImageData* NewFrame() override;
-    int InitializeCom(int flag) override;
-    int UninitializeCom(int flag) override;
 
     // IVideoGrabber2Properties: a file has none.
     int SetProperty(int, int, int, int) override { return -1; }
