@@ -1,4 +1,4 @@
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 
 #include "device_fixture.h"
 #include "platform/media/v4l2/device_enumerator.h"

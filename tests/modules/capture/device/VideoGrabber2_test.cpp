@@ -1,4 +1,4 @@
-#include "modules/capture/device/VideoGrabber2.h"
+#include "modules/capture/VideoGrabber2.h"
 
 #include "device_fixture.h"
 #include "support/thread_count.h"

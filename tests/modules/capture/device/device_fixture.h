@@ -2,7 +2,7 @@
 // describe cameras in a few words.
 #pragma once
 
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 #include "platform/media/v4l2/device_enumerator.h"
 #include "support/fake_v4l2_device.h"
 

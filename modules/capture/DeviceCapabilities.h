@@ -4,7 +4,7 @@
 #pragma once
 
 #include "modules/capture/MultipletCapabilities.h"
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 
 namespace capture {
 

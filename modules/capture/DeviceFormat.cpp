@@ -1,4 +1,4 @@
-#include "modules/capture/device/DeviceFormat.h"
+#include "modules/capture/DeviceFormat.h"
 
 #include "platform/media/media_type.h"
 

@@ -2,7 +2,7 @@
 // what the device then delivers into the device's record.
 #pragma once
 
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 
 namespace capture {
 

@@ -1,10 +1,10 @@
-#include "modules/capture/device/VideoGrabber2.h"
+#include "modules/capture/VideoGrabber2.h"
 
 #include "modules/capture/CaptureProfile.h"
 #include "modules/capture/PerformanceCounter.h"
 #include "modules/capture/SampleFrames.h"
-#include "modules/capture/device/DeviceCapabilities.h"
-#include "modules/capture/device/DeviceFormat.h"
+#include "modules/capture/DeviceCapabilities.h"
+#include "modules/capture/DeviceFormat.h"
 #include "platform/media/pin_helpers.h"
 
 #include <cmath>

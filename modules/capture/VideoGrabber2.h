@@ -12,7 +12,7 @@
 #include "modules/capture/GrabberInterfaces.h"
 #include "modules/capture/GrabberUtilities.h"
 #include "modules/capture/ProxyTransform.h"
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 #include "platform/media/capture_interfaces.h"
 #include "platform/media/com_ptr.h"
 

@@ -1,4 +1,4 @@
-#include "modules/capture/device/DeviceCapabilities.h"
+#include "modules/capture/DeviceCapabilities.h"
 
 #include "modules/capture/FrameImageData.h"
 #include "platform/media/media_type.h"

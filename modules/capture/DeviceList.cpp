@@ -1,4 +1,4 @@
-#include "modules/capture/device/DeviceList.h"
+#include "modules/capture/DeviceList.h"
 
 #include "platform/media/com.h"
 #include "platform/media/ffmpeg/ffmpeg_classes.h"
