@@ -2,6 +2,7 @@
 
 #include "modules/capture/BSimpleEnumerator.h"
 #include "modules/capture/Capturer2.h"
+#include "modules/capture/VideoGrabber2.h"
 
 #include <cstring>
 #include <new>
@@ -22,8 +23,7 @@ IBCommonObj* Capturer2CreateObject(const char* className)
     if (className == nullptr) return nullptr;
     try {
         if (named(className, "Capturer2")) return new Capturer2;
-        // The capture-device grabber is not part of this library yet.
-        if (named(className, "VideoGrabber2")) return nullptr;
+        if (named(className, "VideoGrabber2")) return VideoGrabber2::create();
         if (named(className, "Enumerator")) {
             return new BSimpleEnumeratorObj("capturer2.dll", "2.0", {"Capturer2", "VideoGrabber2"});
         }

@@ -28,6 +28,11 @@ struct FramePlaneFormat {
     uint32_t yPelsPerMeter;
 };
 static_assert(sizeof(FramePlaneFormat) == 24);
+
+// The largest 24-bit frame a FramePlaneFormat describes: its 16-bit stride holds
+// 3 × width + 3, its 16-bit height the rows.
+constexpr int maxPlaneWidth = 21844;
+constexpr int maxPlaneHeight = 65535;
 static_assert(offsetof(FramePlaneFormat, bitCount) == 8);
 static_assert(offsetof(FramePlaneFormat, bottomUp) == 11);
 static_assert(offsetof(FramePlaneFormat, imageSize) == 12);

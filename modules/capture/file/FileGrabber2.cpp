@@ -1,6 +1,7 @@
 #include "modules/capture/file/FileGrabber2.h"
 
 #include "modules/capture/PerformanceCounter.h"
+#include "modules/capture/SampleFrames.h"
 #include "modules/capture/file/MediaFileGraph.h"
 #include "modules/capture/file/NarrowNames.h"
 
@@ -34,31 +35,6 @@ uint32_t seekingFlagsOf(int mode)
     case mediaFileSeekBackward: return AM_SEEKING_RelativePositioning;
     default: raise(mediaFileCallFailed);
     }
-}
-
-FramePlaneFormat planeFormatOf(const BITMAPINFOHEADER& header)
-{
-    const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    const int64_t stride = (static_cast<int64_t>(header.biWidth) * 3 + 3) & ~int64_t{3};
-    FramePlaneFormat plane{};
-    plane.width = static_cast<uint16_t>(header.biWidth);
-    plane.height = static_cast<uint16_t>(height);
-    plane.stride = static_cast<uint16_t>(stride);
-    plane.padding = static_cast<uint16_t>(stride - static_cast<int64_t>(header.biWidth) * 3);
-    plane.bitCount = static_cast<uint8_t>(header.biBitCount);
-    plane.one = 1;
-    plane.planes = static_cast<uint8_t>(header.biPlanes);
-    plane.bottomUp = header.biHeight > 0 ? 1 : 0;
-    plane.imageSize = static_cast<uint32_t>(stride * height);
-    plane.xPelsPerMeter = static_cast<uint32_t>(header.biXPelsPerMeter);
-    plane.yPelsPerMeter = static_cast<uint32_t>(header.biYPelsPerMeter);
-    return plane;
-}
-
-bool describable(const BITMAPINFOHEADER& header)
-{
-    const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    return header.biWidth > 0 && header.biWidth <= maxMediaFileWidth && height > 0 && height <= maxMediaFileHeight;
 }
 
 } // namespace
@@ -202,35 +178,6 @@ void FileGrabber2::deliver(const SampleRef& sample)
     frame.SetPlaneFormat(&plane, 0);
     if (callback_ != nullptr) callback_->OnFrame(&frame);
     if (!running) frameEvent_.set();
-}
-
-// ---- IVideoGrabber2Utilities ----
-
-int64_t FileGrabber2::GetPerformanceCounter()
-{
-    return performanceCounter();
-}
-
-int64_t FileGrabber2::GetPerformanceFrequency()
-{
-    return performanceFrequency;
-}
-
-IFrameImageData* FileGrabber2::NewFrame()
-{
-    return new (std::nothrow) FrameImageData;
-}
-
-int FileGrabber2::InitializeCom(int flag)
-{
-    if ((flag & 0xFF) != 0) return 0;
-    return FAILED(CoInitialize(nullptr)) ? 1 : 0;
-}
-
-int FileGrabber2::UninitializeCom(int flag)
-{
-    if ((flag & 0xFF) == 0) CoUninitialize();
-    return 0;
 }
 
 // ---- IVideoGrabber2Capabilities ----

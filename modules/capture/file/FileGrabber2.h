@@ -10,6 +10,7 @@
 
 #include "modules/capture/BSimpleEnumerator.h"
 #include "modules/capture/GrabberInterfaces.h"
+#include "modules/capture/GrabberUtilities.h"
 #include "modules/capture/ProxyTransform.h"
 #include "modules/capture/file/FileInterfaces.h"
 #include "platform/event.h"
@@ -22,10 +23,9 @@
 
 namespace capture {
 
-// The largest frame a FramePlaneFormat describes: its 16-bit stride holds 3 × width + 3,
-// its 16-bit height the rows.
-constexpr int maxMediaFileWidth = 21844;
-constexpr int maxMediaFileHeight = 65535;
+// The largest frame a media file may have: what a FramePlaneFormat describes.
+constexpr int maxMediaFileWidth = maxPlaneWidth;
+constexpr int maxMediaFileHeight = maxPlaneHeight;
 
 // What a grabber keeps about its file.
 struct MediaFileRecord {
@@ -49,7 +49,7 @@ struct MediaFileRecord {
 
 class FileGrabber2 final : public IVideoGrabber2,
                            public IBCommonObj,
-                           public IVideoGrabber2Utilities,
+                           public GrabberUtilities,
                            public IVideoGrabber2Properties,
                            public IVideoGrabber2Capabilities,
                            public IFileGrabber {
@@ -80,13 +80,6 @@ public:
     int StopGrabbing() override;
     int PauseGrabbing() override;
     int ResumeGrabbing() override { return StartGrabbing(); }
-
-    // IVideoGrabber2Utilities
-    int64_t GetPerformanceCounter() override;
-    int64_t GetPerformanceFrequency() override;
-    IFrameImageData* NewFrame() override;
-    int InitializeCom(int flag) override;
-    int UninitializeCom(int flag) override;
 
     // IVideoGrabber2Properties: a file has none.
     int SetProperty(int, int, int, int) override { return -1; }

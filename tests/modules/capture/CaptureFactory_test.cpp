@@ -35,8 +35,10 @@ TEST(CaptureFactory, ClassNamesAreComparedExactly)
         EXPECT_EQ(create(name), nullptr) << name;
     }
     EXPECT_EQ(Capturer2CreateObject(nullptr), nullptr);
-    // The capture-device grabber is not in the library yet.
-    EXPECT_EQ(create("VideoGrabber2"), nullptr);
+    // The capture-device grabber, over whatever devices the machine has.
+    ObjectHolder grabber = create("VideoGrabber2");
+    ASSERT_NE(grabber, nullptr);
+    EXPECT_TRUE(IsVideoGrabber(grabber.get()));
 }
 
 // The library enumerator lists the class names: 10 bytes for "Capturer2", 14 for
