@@ -35,46 +35,31 @@ bool onBorder(YInt32 x, YInt32 y, YInt32 w, YInt32 h)
     return x <= 0 || y <= 0 || x >= w - 1 || y >= h - 1;
 }
 
-// A pair of the start's side neighbours, blocked (set to background) while a branch
-// leaves the start and given back its old values afterwards.
-class BlockedSides {
-public:
-    void block(RowArray skeleton, YInt32 x0, YInt32 y0, bool keptX, bool keptY)
-    {
-        if (keptX) hold(skeleton, x0 - 1, y0), hold(skeleton, x0 + 1, y0);
-        if (keptY) hold(skeleton, x0, y0 - 1), hold(skeleton, x0, y0 + 1);
-    }
-
-    void release(RowArray skeleton)
-    {
-        // Given back in reverse, so that a pixel held twice ends with its first value.
-        while (count_ > 0) {
-            --count_;
-            skeleton[held_[count_].y][held_[count_].x] = held_[count_].value;
-        }
-    }
-
-private:
-    struct Held {
-        YInt32 x;
-        YInt32 y;
-        YByte value;
-    };
-
-    void hold(RowArray skeleton, YInt32 x, YInt32 y)
-    {
-        held_[count_++] = {x, y, skeleton[y][x]};
-        skeleton[y][x] = background;
-    }
-
-    std::array<Held, 4> held_{};
-    YInt32 count_ = 0;
-};
-
 } // namespace
 
 const std::array<PixelOffset, 8> clockwiseNeighbourOffsets = {
     {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
+
+void SideBlock::block(RowArray skeleton, YInt32 x0, YInt32 y0, bool keptX, bool keptY)
+{
+    if (keptX) hold(skeleton, x0 - 1, y0), hold(skeleton, x0 + 1, y0);
+    if (keptY) hold(skeleton, x0, y0 - 1), hold(skeleton, x0, y0 + 1);
+}
+
+void SideBlock::release(RowArray skeleton)
+{
+    // Given back in reverse, so that a pixel held twice ends with its first value.
+    while (count_ > 0) {
+        --count_;
+        skeleton[held_[count_].y][held_[count_].x] = held_[count_].value;
+    }
+}
+
+void SideBlock::hold(RowArray skeleton, YInt32 x, YInt32 y)
+{
+    held_[size_t(count_++)] = {x, y, skeleton[y][x]};
+    skeleton[y][x] = background;
+}
 
 PointRecord::~PointRecord()
 {
@@ -214,7 +199,7 @@ void TraceBranches(YInt32 y0, YInt32 w, YInt32 h, RowArray skeleton, YInt32 x0, 
         YInt32 x = x0;
         YInt32 y = y0;
         int64_t steps = 0;
-        BlockedSides sides;
+        SideBlock sides;
         while (steps < budget) {
             if (reached(steps, x, y, x0, y0, L, distanceMode)) break;
             if (onBorder(x, y, w, h)) break;

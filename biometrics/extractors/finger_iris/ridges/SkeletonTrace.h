@@ -65,6 +65,30 @@ struct PixelOffset {
 // Clockwise from north: the offsets of RidgeNeighbours' first eight entries.
 extern const std::array<PixelOffset, 8> clockwiseNeighbourOffsets;
 
+// The side neighbours of a trace's start across its first step, blocked (set to 255)
+// while the trace leaves the start, so that it does not fall back into the start's other
+// branches, and given their old values back after the second step.
+class SideBlock {
+public:
+    // Blocks the left and right neighbours of (x0, y0) when the first step kept x, the
+    // upper and lower ones when it kept y. (x0, y0) must not lie on the image border.
+    void block(RowArray skeleton, YInt32 x0, YInt32 y0, bool keptX, bool keptY);
+    // Gives the blocked pixels their old values back; nothing when none is blocked.
+    void release(RowArray skeleton);
+
+private:
+    struct Held {
+        YInt32 x;
+        YInt32 y;
+        YByte value;
+    };
+
+    void hold(RowArray skeleton, YInt32 x, YInt32 y);
+
+    std::array<Held, 4> held_{};
+    YInt32 count_ = 0;
+};
+
 // The number of ridge branches around (x, y): the places where a neighbour is 255 and
 // the next one clockwise is 0. 1 a ridge end, 2 a ridge interior, 3 or more a junction,
 // 0 an isolated pixel or one inside a black area. The centre is not read; (x, y) must

@@ -51,6 +51,25 @@ inline SkeletonPicture Picture(std::initializer_list<std::string> rows)
     return picture;
 }
 
+// The picture with `margin` background pixels added on every side, for operations that
+// leave the image's edge alone.
+inline SkeletonPicture PaddedPicture(std::initializer_list<std::string> rows, int margin)
+{
+    const int h = int(rows.size());
+    const int w = h > 0 ? int(rows.begin()->size()) : 0;
+    SkeletonPicture picture{TestRows(w + 2 * margin, h + 2 * margin, 255), TestRows(w + 2 * margin, h + 2 * margin, 0)};
+    int y = margin;
+    for (const std::string& row : rows) {
+        EXPECT_EQ(int(row.size()), w) << "row " << y - margin;
+        for (int x = 0; x < w && x < int(row.size()); ++x) {
+            if (row[size_t(x)] == '#') picture.skeleton.at(x + margin, y) = 0;
+            if (row[size_t(x)] == '!') picture.orientations.at(x + margin, y) = y::ridges::badOrientationBit;
+        }
+        ++y;
+    }
+    return picture;
+}
+
 // A w x h background picture on which tests draw.
 inline SkeletonPicture BlankPicture(int w, int h)
 {
