@@ -101,6 +101,63 @@ TEST(SkeletonEyeElimination, LeavesPlainBifurcationsAndBadPlacesAlone)
     EXPECT_EQ(eye.text(), eyeBefore);
 }
 
+// Draws pixels given in the unpadded coordinates of a padded picture.
+void DrawPoints(SkeletonPicture& p, std::initializer_list<std::pair<int, int>> points)
+{
+    for (const auto& [x, y] : points) p.skeleton.at(x + margin, y + margin) = 0;
+}
+
+void DrawRow(SkeletonPicture& p, int y, int x0, int x1)
+{
+    for (int x = x0; x <= x1; ++x) p.skeleton.at(x + margin, y + margin) = 0;
+}
+
+void DrawColumn(SkeletonPicture& p, int x, int y0, int y1)
+{
+    for (int y = y0; y <= y1; ++y) p.skeleton.at(x + margin, y + margin) = 0;
+}
+
+TEST(SkeletonEyeElimination, AShortBridgeBetweenTwoYShapesGoes)
+{
+    // Two parallel ridges joined by a bridge from (15, 2) down to (18, 10); each end
+    // forms a Y with a stem with its ridge (branch angles about 49 and 79 apart).
+    SkeletonPicture p = ytest::BlankPicture(31 + 2 * margin, 13 + 2 * margin);
+    DrawRow(p, 2, 0, 30);
+    DrawRow(p, 10, 0, 30);
+    SkeletonPicture expected(p);
+    DrawPoints(p, {{15, 3}, {16, 4}, {16, 5}, {17, 6}, {17, 7}, {18, 8}, {18, 9}});
+    EliminateWithDefaults(p);
+    EXPECT_EQ(p.text(), expected.text());
+
+    // A bridge of 9 points is not shorter than a length limit of 9: it stays.
+    EyeParameters shortBridges;
+    shortBridges.length2 = 9;
+    SkeletonPicture kept = ytest::BlankPicture(31 + 2 * margin, 13 + 2 * margin);
+    DrawRow(kept, 2, 0, 30);
+    DrawRow(kept, 10, 0, 30);
+    DrawPoints(kept, {{15, 3}, {16, 4}, {16, 5}, {17, 6}, {17, 7}, {18, 8}, {18, 9}});
+    const std::string before = kept.text();
+    EliminateEyes(kept.skeleton.w(), kept.skeleton.h(), kept.skeleton.rows(), kept.orientations.rows(),
+                  shortBridges);
+    EXPECT_EQ(kept.text(), before);
+}
+
+TEST(SkeletonEyeElimination, ATriangleBecomesAStarFromItsCentre)
+{
+    // Junctions A (10, 10), B (16, 10) and C (13, 13), each with a stem outwards.
+    SkeletonPicture p = ytest::BlankPicture(31 + 2 * margin, 26 + 2 * margin);
+    DrawRow(p, 10, 0, 10);
+    DrawRow(p, 10, 16, 30);
+    DrawColumn(p, 13, 13, 25);
+    SkeletonPicture expected(p);
+    DrawRow(p, 9, 11, 15);
+    DrawPoints(p, {{11, 11}, {12, 12}, {15, 11}, {14, 12}});
+    EliminateWithDefaults(p);
+    // Lines from the centroid (13, 11) to the three junctions.
+    DrawPoints(expected, {{13, 11}, {12, 11}, {11, 10}, {14, 11}, {15, 10}, {13, 12}});
+    EXPECT_EQ(p.text(), expected.text());
+}
+
 TEST(SkeletonEyeTrace, FindsTheBranchesOfAnEye)
 {
     SkeletonPicture p = PaddedPicture({
