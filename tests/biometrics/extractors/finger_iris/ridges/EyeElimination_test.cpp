@@ -21,16 +21,23 @@ void EliminateWithDefaults(SkeletonPicture& p)
     EliminateEyes(p.skeleton.w(), p.skeleton.h(), p.skeleton.rows(), p.orientations.rows(), EyeParameters{});
 }
 
+// A loop between the junctions (10, 2) and (17, 2), its two sides of equal length.
+SkeletonPicture SymmetricEye()
+{
+    return PaddedPicture(
+        {
+            "............####..........",
+            "...........#....#.........",
+            "###########......#########",
+            "...........#....#.........",
+            "............####..........",
+        },
+        margin);
+}
+
 TEST(SkeletonEyeElimination, ASymmetricEyeKeepsTheSecondBranchOfThePair)
 {
-    SkeletonPicture p = PaddedPicture({
-                                          "............####..........",
-                                          "...........#....#.........",
-                                          "###########......#########",
-                                          "...........#....#.........",
-                                          "............####..........",
-                                      },
-                                      margin);
+    SkeletonPicture p = SymmetricEye();
     EliminateWithDefaults(p);
     const SkeletonPicture expected = PaddedPicture({
                                                        "..........................",
@@ -86,14 +93,7 @@ TEST(SkeletonEyeElimination, LeavesPlainBifurcationsAndBadPlacesAlone)
     EliminateWithDefaults(y);
     EXPECT_EQ(y.text(), before);
 
-    SkeletonPicture eye = PaddedPicture({
-                                            "............####..........",
-                                            "...........#....#.........",
-                                            "###########......#########",
-                                            "...........#....#.........",
-                                            "............####..........",
-                                        },
-                                        margin);
+    SkeletonPicture eye = SymmetricEye();
     eye.orientations.at(margin + 10, margin + 2) = badOrientationBit;
     eye.orientations.at(margin + 17, margin + 2) = badOrientationBit;
     const std::string eyeBefore = eye.text();
@@ -142,6 +142,40 @@ TEST(SkeletonEyeElimination, AShortBridgeBetweenTwoYShapesGoes)
     EXPECT_EQ(kept.text(), before);
 }
 
+TEST(SkeletonEyeElimination, AShortBridgeBetweenParallelForksGoesBetweenItsEnds)
+{
+    // Two forks opening to the right, their tines 18 apart, joined by a bridge of five
+    // points (junctions included) from (1, 3) to (1, 7).
+    const auto forks = [](bool longBridge) {
+        return PaddedPicture(
+            {
+                ".............",
+                "..###########",
+                ".#...........",
+                ".############",
+                ".#...........",
+                ".#...........",
+                ".#...........",
+                longBridge ? ".#..........." : ".############",
+                longBridge ? ".############" : ".#...........",
+                longBridge ? ".#..........." : "..###########",
+                longBridge ? "..###########" : ".............",
+            },
+            margin);
+    };
+    SkeletonPicture p = forks(false);
+    SkeletonPicture expected = forks(false);
+    for (const int y : {4, 5, 6}) expected.skeleton.at(1 + margin, y + margin) = 255;
+    EliminateWithDefaults(p);
+    EXPECT_EQ(p.text(), expected.text());
+
+    // Six points are more than EyesEliminationLength3 (5).
+    SkeletonPicture kept = forks(true);
+    const std::string before = kept.text();
+    EliminateWithDefaults(kept);
+    EXPECT_EQ(kept.text(), before);
+}
+
 TEST(SkeletonEyeElimination, ATriangleBecomesAStarFromItsCentre)
 {
     // Junctions A (10, 10), B (16, 10) and C (13, 13), each with a stem outwards.
@@ -160,14 +194,7 @@ TEST(SkeletonEyeElimination, ATriangleBecomesAStarFromItsCentre)
 
 TEST(SkeletonEyeTrace, FindsTheBranchesOfAnEye)
 {
-    SkeletonPicture p = PaddedPicture({
-                                          "............####..........",
-                                          "...........#....#.........",
-                                          "###########......#########",
-                                          "...........#....#.........",
-                                          "............####..........",
-                                      },
-                                      margin);
+    SkeletonPicture p = SymmetricEye();
     const std::vector<uint8_t> before = p.skeleton.pixels();
     EyeTrace trace;
     TraceEyeBranches(margin + 2, trace, p.skeleton.w(), p.skeleton.h(), p.skeleton.rows(), margin + 10, true, 10,
