@@ -109,12 +109,12 @@ void DrawPoints(SkeletonPicture& p, std::initializer_list<std::pair<int, int>> p
 
 void DrawRow(SkeletonPicture& p, int y, int x0, int x1)
 {
-    for (int x = x0; x <= x1; ++x) p.skeleton.at(x + margin, y + margin) = 0;
+    ytest::DrawRidgeRow(p, y + margin, x0 + margin, x1 + margin);
 }
 
 void DrawColumn(SkeletonPicture& p, int x, int y0, int y1)
 {
-    for (int y = y0; y <= y1; ++y) p.skeleton.at(x + margin, y + margin) = 0;
+    ytest::DrawRidgeColumn(p, x + margin, y0 + margin, y1 + margin);
 }
 
 TEST(SkeletonEyeElimination, AShortBridgeBetweenTwoYShapesGoes)

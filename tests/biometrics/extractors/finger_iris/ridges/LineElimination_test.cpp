@@ -11,6 +11,8 @@ namespace {
 
 using namespace y::ridges;
 using ytest::BlankPicture;
+using ytest::DrawRidgeColumn;
+using ytest::DrawRidgeRow;
 using ytest::SkeletonPicture;
 
 // The finger extractor's defaults: trace length 10, minimum 4, window 15, direction
@@ -21,27 +23,17 @@ YResult EliminateWithDefaults(SkeletonPicture& p)
                           false, 15, 117);
 }
 
-void DrawRow(SkeletonPicture& p, int y, int x0, int x1)
-{
-    for (int x = x0; x <= x1; ++x) p.skeleton.at(x, y) = 0;
-}
-
-void DrawColumn(SkeletonPicture& p, int x, int y0, int y1)
-{
-    for (int y = y0; y <= y1; ++y) p.skeleton.at(x, y) = 0;
-}
-
 TEST(SkeletonLineElimination, JoinsACollinearGap)
 {
     for (const bool distanceMode : {false, true}) {
         SkeletonPicture p = BlankPicture(60, 40);
-        DrawRow(p, 20, 5, 24);
-        DrawRow(p, 20, 30, 49);
+        DrawRidgeRow(p, 20, 5, 24);
+        DrawRidgeRow(p, 20, 30, 49);
         ASSERT_EQ(EliminateLines(60, 40, p.skeleton.rows(), p.orientations.rows(), 10, 4, distanceMode, false, 15,
                                  117),
                   0);
         SkeletonPicture expected = BlankPicture(60, 40);
-        DrawRow(expected, 20, 5, 49);
+        DrawRidgeRow(expected, 20, 5, 49);
         EXPECT_EQ(p.text(), expected.text()) << distanceMode;
     }
 }
@@ -55,31 +47,31 @@ TEST(SkeletonLineElimination, LeavesGapsThatDoNotFaceEachOther)
     const Case cases[] = {
         {"ends side by side on parallel ridges",
          [](SkeletonPicture& p) {
-             DrawRow(p, 20, 5, 24);
-             DrawRow(p, 24, 5, 24);
+             DrawRidgeRow(p, 20, 5, 24);
+             DrawRidgeRow(p, 24, 5, 24);
          }},
         {"a gap crossed by a third ridge",
          [](SkeletonPicture& p) {
-             DrawRow(p, 20, 5, 24);
-             DrawRow(p, 20, 30, 49);
-             DrawColumn(p, 27, 8, 32);
+             DrawRidgeRow(p, 20, 5, 24);
+             DrawRidgeRow(p, 20, 30, 49);
+             DrawRidgeColumn(p, 27, 8, 32);
          }},
         {"a gap wider than the window",
          [](SkeletonPicture& p) {
-             DrawRow(p, 20, 2, 21);
-             DrawRow(p, 20, 38, 57);
+             DrawRidgeRow(p, 20, 2, 21);
+             DrawRidgeRow(p, 20, 38, 57);
          }},
         {"a ridge shorter than the minimum",
          [](SkeletonPicture& p) {
-             DrawRow(p, 20, 22, 24);
-             DrawRow(p, 20, 30, 49);
+             DrawRidgeRow(p, 20, 22, 24);
+             DrawRidgeRow(p, 20, 30, 49);
          }},
         {"ends bent away from the gap",
          [](SkeletonPicture& p) {
-             DrawRow(p, 20, 20, 24);
-             DrawColumn(p, 20, 5, 19);
-             DrawRow(p, 20, 30, 34);
-             DrawColumn(p, 34, 21, 35);
+             DrawRidgeRow(p, 20, 20, 24);
+             DrawRidgeColumn(p, 20, 5, 19);
+             DrawRidgeRow(p, 20, 30, 34);
+             DrawRidgeColumn(p, 34, 21, 35);
          }},
     };
     for (const Case& c : cases) {
@@ -94,8 +86,8 @@ TEST(SkeletonLineElimination, LeavesGapsThatDoNotFaceEachOther)
 TEST(SkeletonLineElimination, SkipsEndsOnBadOrientations)
 {
     SkeletonPicture p = BlankPicture(60, 40);
-    DrawRow(p, 20, 5, 24);
-    DrawRow(p, 20, 30, 49);
+    DrawRidgeRow(p, 20, 5, 24);
+    DrawRidgeRow(p, 20, 30, 49);
     // Both ends of the gap lie on bad pixels; the far ends have no partner in reach.
     p.orientations.at(24, 20) = badOrientationBit;
     p.orientations.at(30, 20) = badOrientationBit;
@@ -107,8 +99,8 @@ TEST(SkeletonLineElimination, SkipsEndsOnBadOrientations)
 TEST(SkeletonLineElimination, HugeParametersAreBoundedByTheImage)
 {
     SkeletonPicture p = BlankPicture(60, 40);
-    DrawRow(p, 20, 5, 24);
-    DrawRow(p, 20, 30, 49);
+    DrawRidgeRow(p, 20, 5, 24);
+    DrawRidgeRow(p, 20, 30, 49);
     Y_REQUIRE_ALLOCATION_COUNTING();
     ytest::AllocationCounter allocations;
     ASSERT_EQ(EliminateLines(60, 40, p.skeleton.rows(), p.orientations.rows(), 2147483647, 4, true, false,
@@ -116,7 +108,7 @@ TEST(SkeletonLineElimination, HugeParametersAreBoundedByTheImage)
               0);
     EXPECT_LE(allocations.largest(), (60u * 40u + 2u * 60u) * sizeof(YInt32));
     SkeletonPicture expected = BlankPicture(60, 40);
-    DrawRow(expected, 20, 5, 49);
+    DrawRidgeRow(expected, 20, 5, 49);
     EXPECT_EQ(p.text(), expected.text());
 }
 
@@ -125,8 +117,8 @@ TEST(SkeletonLineElimination, FailsCleanlyWithoutMemory)
     Y_REQUIRE_ALLOCATION_COUNTING();
     for (const std::size_t successes : {0u, 1u, 2u, 3u}) {
         SkeletonPicture p = BlankPicture(60, 40);
-        DrawRow(p, 20, 5, 24);
-        DrawRow(p, 20, 30, 49);
+        DrawRidgeRow(p, 20, 5, 24);
+        DrawRidgeRow(p, 20, 30, 49);
         const std::string before = p.text();
         ytest::AllocationFailure failure(successes);
         EXPECT_EQ(EliminateWithDefaults(p), -4) << successes;

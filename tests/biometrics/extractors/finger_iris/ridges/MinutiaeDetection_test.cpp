@@ -14,22 +14,14 @@ namespace {
 
 using namespace y::ridges;
 using ytest::BlankPicture;
+using ytest::DrawRidgeColumn;
+using ytest::DrawRidgeRow;
 using ytest::SkeletonPicture;
 
 std::vector<YFingerMinutia> MinutiaeOf(const YFingerSubRecord& subRecord)
 {
     const YFingerMinutia* items = y::templates::minutiaeOf(subRecord);
     return {items, items + subRecord.Minutiae.Count};
-}
-
-void DrawRow(SkeletonPicture& p, int y, int x0, int x1)
-{
-    for (int x = x0; x <= x1; ++x) p.skeleton.at(x, y) = 0;
-}
-
-void DrawColumn(SkeletonPicture& p, int x, int y0, int y1)
-{
-    for (int y = y0; y <= y1; ++y) p.skeleton.at(x, y) = 0;
 }
 
 // Short traces, so that the pictures stay small.
@@ -48,10 +40,10 @@ TEST(MinutiaeDetection, FindsEndingsAndBifurcationsWithTheirDirections)
     // and lower right, and a cross of two ridges (crossing number 4, no minutia) whose
     // arm ends lie on bad orientations.
     SkeletonPicture p = BlankPicture(70, 40);
-    DrawRow(p, 20, 5, 20);
+    DrawRidgeRow(p, 20, 5, 20);
     for (int i = 1; i <= 12; ++i) p.skeleton.at(20 + i, 20 - i) = 0, p.skeleton.at(20 + i, 20 + i) = 0;
-    DrawRow(p, 20, 45, 65);
-    DrawColumn(p, 55, 8, 32);
+    DrawRidgeRow(p, 20, 45, 65);
+    DrawRidgeColumn(p, 55, 8, 32);
     for (const auto& [x, y] : {std::pair{45, 20}, std::pair{65, 20}, std::pair{55, 8}, std::pair{55, 32}})
         p.orientations.at(x, y) = badOrientationBit;
     ytest::TestFingerRecord record;
@@ -111,7 +103,7 @@ TEST(MinutiaeDetection, EndingsNearTheEdge)
     const Case cases[] = {{2, 30, true, 1}, {1, 30, true, 0}, {0, 4, false, 0}, {0, 5, false, 1}};
     for (const Case& c : cases) {
         SkeletonPicture p = BlankPicture(40, 10);
-        DrawRow(p, 5, c.x0, c.x1);
+        DrawRidgeRow(p, 5, c.x0, c.x1);
         if (c.farEndBad) p.orientations.at(c.x1, 5) = badOrientationBit;
         ytest::TestFingerRecord record;
         YFingerSubRecord& subRecord = record.record->subRecords[0];
@@ -125,7 +117,7 @@ TEST(MinutiaeDetection, EndingsNearTheEdge)
 TEST(MinutiaeDetection, AttributesFromTheirImages)
 {
     SkeletonPicture p = BlankPicture(40, 20);
-    DrawRow(p, 10, 5, 30);
+    DrawRidgeRow(p, 10, 5, 30);
     p.orientations.at(30, 10) = badOrientationBit;
     ytest::TestRows coherence(40, 20, 255);
     ytest::TestRows g(40, 20, 7);
@@ -206,7 +198,7 @@ TEST(MinutiaeDetection, FailsCleanlyWithoutMemory)
 {
     Y_REQUIRE_ALLOCATION_COUNTING();
     SkeletonPicture p = BlankPicture(40, 10);
-    DrawRow(p, 5, 5, 30);
+    DrawRidgeRow(p, 5, 5, 30);
     ytest::TestFingerRecord record;
     YFingerSubRecord& subRecord = record.record->subRecords[0];
     const std::vector<uint8_t> before = p.skeleton.pixels();

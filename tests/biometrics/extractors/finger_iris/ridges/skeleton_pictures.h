@@ -76,6 +76,17 @@ inline SkeletonPicture BlankPicture(int w, int h)
     return {TestRows(w, h, 255), TestRows(w, h, 0)};
 }
 
+// Ridge lines drawn on a picture, ends included.
+inline void DrawRidgeRow(SkeletonPicture& p, int y, int x0, int x1)
+{
+    for (int x = x0; x <= x1; ++x) p.skeleton.at(x, y) = 0;
+}
+
+inline void DrawRidgeColumn(SkeletonPicture& p, int x, int y0, int y1)
+{
+    for (int y = y0; y <= y1; ++y) p.skeleton.at(x, y) = 0;
+}
+
 // Random blobs thinned to a skeleton (ridge 0, background 255), with a background
 // border of one pixel so that every pixel the tracers may visit is inside.
 inline std::vector<uint8_t> RandomSkeleton(int w, int h, uint64_t seed, int ridgePercent)
