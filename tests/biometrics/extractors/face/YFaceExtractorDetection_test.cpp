@@ -1,6 +1,7 @@
 #include "face_extractor.h"
 #include "images/images.h"
 #include "support/error_assertions.h"
+#include "support/extractor_image_checks.h"
 
 #include "core/YCheck.h"
 
@@ -20,12 +21,7 @@ Image grayImage(YUInt32 width, YUInt32 height, YByte value)
     return image;
 }
 
-Image grayImageWithRange(YByte minValue, YByte maxValue)
-{
-    HYImage handle = nullptr;
-    EXPECT_EQ(YImageCreateEx(ypfGrayscale, &minValue, &maxValue, nullptr, 0, 8, 8, 0, 0, 0, &handle), 0);
-    return Image(handle);
-}
+using ytest::grayImageWithRange;
 
 // One refused call: what it is given, and what the error record must say.
 struct RefusedCall {
@@ -41,28 +37,7 @@ protected:
     // also passes NULL for every output so that only the checks before them may speak.
     void expectImageChecks(const std::function<YResult(HYFaceExtractor, HYImage)>& call)
     {
-        const Image rgb = makeImage(ypfRgb, 8, 8);
-        const Image narrowRange = grayImageWithRange(16, 235);
-        const Image tooWide = makeImage(ypfGrayscale, 65536, 1);
-        const Image tooHigh = makeImage(ypfGrayscale, 1, 65536);
-        const struct {
-            HYFaceExtractor extractor;
-            HYImage image;
-            RefusedCall refused;
-        } cases[] = {
-            {nullptr, nullptr, {"no extractor", -11, L"hExtractor is NULL", L"hExtractor"}},
-            {rgb.get(), rgb.get(), {"an image as extractor", -10, L"hExtractor type is not the one that is expected", L"hExtractor"}},
-            {extractor, nullptr, {"no image", -11, L"hImage is NULL", L"hImage"}},
-            {extractor, rgb.get(), {"an RGB image", -10, L"hImage type is not the one that is expected", L"hImage"}},
-            {extractor, narrowRange.get(), {"a 16 to 235 image", -10, L"The specified hImage has non-default min or max value", L"hImage"}},
-            {extractor, tooWide.get(), {"65536 wide", -10, L"The specified hImage width or height is greater than Y_USHORT_MAX", L"hImage"}},
-            {extractor, tooHigh.get(), {"65536 high", -10, L"The specified hImage width or height is greater than Y_USHORT_MAX", L"hImage"}},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.refused.what);
-            YErrorClear();
-            EXPECT_Y_ERROR(call(c.extractor, c.image), c.refused.code, c.refused.message, c.refused.paramName);
-        }
+        ytest::expectExtractorAndImageChecks(extractor, call);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "face_extractor.h"
 #include "support/counting_allocator.h"
 #include "support/error_assertions.h"
+#include "support/parameter_table.h"
 
 #include <cmath>
 #include <limits>
@@ -14,19 +15,7 @@ namespace {
 
 using ytest::parameterId;
 
-// One parameter: its group, id, name and declared type, its default, its range (bounds
-// that values just outside must be refused at), a value in range that differs from the
-// default, and whether a reset keeps that value instead of restoring the default.
-struct ParameterRow {
-    YUInt32 group;
-    YUInt32 id;
-    const wchar_t* name;
-    YInt32 type;
-    double defaultValue;
-    std::optional<double> min, max;
-    double other;
-    bool keptByReset = false;
-};
+using ytest::ParameterRow;
 
 constexpr double floatOf(double value) { return static_cast<double>(static_cast<float>(value)); }
 
@@ -93,30 +82,9 @@ const std::vector<ParameterRow>& parameterTable()
 
 class FaceExtractorParameters : public ytest::FaceExtractorTest {
 protected:
-    // Values pass through storage of the declared type.
-    YResult setAs(const ParameterRow& row, double value)
-    {
-        switch (row.type) {
-        case ypvtByte: return set(row.id, static_cast<YByte>(value));
-        case ypvtInt16: return set(row.id, static_cast<YInt16>(value));
-        case ypvtInt32:
-        case ypvtBoolean: return set(row.id, static_cast<YInt32>(value));
-        case ypvtSingle: return set(row.id, static_cast<YSingle>(value));
-        default: return set(row.id, value);
-        }
-    }
+    YResult setAs(const ParameterRow& row, double value) { return ytest::setParameterAs(object, row, value); }
 
-    double getAs(const ParameterRow& row) const
-    {
-        switch (row.type) {
-        case ypvtByte: return get<YByte>(row.id);
-        case ypvtInt16: return get<YInt16>(row.id);
-        case ypvtInt32:
-        case ypvtBoolean: return get<YInt32>(row.id);
-        case ypvtSingle: return get<YSingle>(row.id);
-        default: return get<YDouble>(row.id);
-        }
-    }
+    double getAs(const ParameterRow& row) const { return ytest::getParameterAs(object, row); }
 
     // The nearest value of the row's type beyond the bound, in the direction given.
     static double beyond(const ParameterRow& row, double bound, double direction)
@@ -134,36 +102,7 @@ TEST_F(FaceExtractorParameters, DeclaresEveryParameterInItsGroupWithItsNameAndTy
 {
     const YUInt16 groups[] = {10100, 10200, 10300, 10400, 10500};
     const wchar_t* groupNames[] = {L"Face", L"Eyes", L"Extract", L"Stream", L"Generalization"};
-    YInt32 count = 0;
-    ASSERT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterCount), &count), 0);
-    ASSERT_EQ(count, 5);
-    for (YUInt32 g = 0; g < 5; ++g) {
-        YUInt16 number = 0;
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterId, g), &number), 0);
-        EXPECT_EQ(number, groups[g]);
-        YWChar name[32] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(groups[g], ypcName), name), 0);
-        EXPECT_EQ(std::wstring(name), groupNames[g]);
-
-        std::vector<YUInt16> members;
-        for (const ParameterRow& row : parameterTable())
-            if (row.group == groups[g]) members.push_back(static_cast<YUInt16>(row.id));
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterCount), &count), 0);
-        ASSERT_EQ(count, static_cast<YInt32>(members.size())) << groups[g];
-        for (YUInt32 i = 0; i < members.size(); ++i) {
-            EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterId, i), &number), 0);
-            EXPECT_EQ(number, members[i]) << "member " << i << " of " << groups[g];
-        }
-    }
-    for (const ParameterRow& row : parameterTable()) {
-        SCOPED_TRACE(testing::Message() << row.id);
-        YInt32 type = -1;
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(row.id, ypcValueType), &type), 0);
-        EXPECT_EQ(type, row.type);
-        YWChar name[64] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(row.id, ypcName), name), 0);
-        EXPECT_EQ(std::wstring(name), row.name);
-    }
+    ytest::expectParameterTree(extractor, groups, groupNames, parameterTable());
 }
 
 TEST_F(FaceExtractorParameters, StartWithTheirDefaultsAndComeBackToThemOnReset)

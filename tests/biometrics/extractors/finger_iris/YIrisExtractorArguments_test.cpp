@@ -1,6 +1,7 @@
 // The argument checks of the public functions, in the order each function runs them.
 #include "iris_extractor.h"
 #include "support/error_assertions.h"
+#include "support/extractor_image_checks.h"
 
 #include <functional>
 #include <vector>
@@ -10,12 +11,7 @@ namespace {
 using ytest::Image;
 using ytest::makeImage;
 
-Image grayImageWithRange(YByte minValue, YByte maxValue)
-{
-    HYImage handle = nullptr;
-    EXPECT_EQ(YImageCreateEx(ypfGrayscale, &minValue, &maxValue, nullptr, 0, 8, 8, 0, 0, 0, &handle), 0);
-    return Image(handle);
-}
+using ytest::grayImageWithRange;
 
 struct Refusal {
     const char* what;
@@ -32,28 +28,7 @@ protected:
     // NULL for whatever comes after them.
     void expectExtractorAndImageChecks(const Call& call)
     {
-        const Image rgb = makeImage(ypfRgb, 8, 8);
-        const Image narrowRange = grayImageWithRange(16, 235);
-        const Image tooWide = makeImage(ypfGrayscale, 65536, 1);
-        const Image tooHigh = makeImage(ypfGrayscale, 1, 65536);
-        const struct {
-            HYIrisExtractor extractor;
-            HYImage image;
-            Refusal refusal;
-        } cases[] = {
-            {nullptr, nullptr, {"no extractor", -11, L"hExtractor is NULL", L"hExtractor"}},
-            {rgb.get(), rgb.get(), {"an image as extractor", -10, L"hExtractor type is not the one that is expected", L"hExtractor"}},
-            {extractor, nullptr, {"no image", -11, L"hImage is NULL", L"hImage"}},
-            {extractor, rgb.get(), {"an RGB image", -10, L"hImage type is not the one that is expected", L"hImage"}},
-            {extractor, narrowRange.get(), {"a 16 to 235 image", -10, L"The specified hImage has non-default min or max value", L"hImage"}},
-            {extractor, tooWide.get(), {"65536 wide", -10, L"The specified hImage width or height is greater than Y_USHORT_MAX", L"hImage"}},
-            {extractor, tooHigh.get(), {"65536 high", -10, L"The specified hImage width or height is greater than Y_USHORT_MAX", L"hImage"}},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.refusal.what);
-            YErrorClear();
-            EXPECT_Y_ERROR(call(c.extractor, c.image), c.refusal.code, c.refusal.message, c.refusal.paramName);
-        }
+        ytest::expectExtractorAndImageChecks(extractor, call);
     }
 
     // The checks of a mask image beside an 8 x 8 image.

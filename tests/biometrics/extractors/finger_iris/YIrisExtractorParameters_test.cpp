@@ -1,5 +1,6 @@
 #include "iris_extractor.h"
 #include "support/error_assertions.h"
+#include "support/parameter_table.h"
 
 #include <cmath>
 #include <optional>
@@ -10,17 +11,7 @@ namespace {
 
 using ytest::parameterId;
 
-// One parameter: its group, id, name, declared type, default, declared range and a value
-// in range that differs from the default.
-struct ParameterRow {
-    YUInt32 group;
-    YUInt32 id;
-    const wchar_t* name;
-    YInt32 type;
-    double defaultValue;
-    std::optional<double> min, max;
-    double other;
-};
+using ytest::ParameterRow;
 
 const std::vector<ParameterRow>& parameterTable()
 {
@@ -47,23 +38,9 @@ const std::vector<ParameterRow>& parameterTable()
 
 class IrisExtractorParameters : public ytest::IrisExtractorTest {
 protected:
-    YResult setAs(const ParameterRow& row, double value)
-    {
-        switch (row.type) {
-        case ypvtByte: return set(row.id, static_cast<YByte>(value));
-        case ypvtSingle: return set(row.id, static_cast<YSingle>(value));
-        default: return set(row.id, static_cast<YInt32>(value));
-        }
-    }
+    YResult setAs(const ParameterRow& row, double value) { return ytest::setParameterAs(object, row, value); }
 
-    double getAs(const ParameterRow& row) const
-    {
-        switch (row.type) {
-        case ypvtByte: return get<YByte>(row.id);
-        case ypvtSingle: return get<YSingle>(row.id);
-        default: return get<YInt32>(row.id);
-        }
-    }
+    double getAs(const ParameterRow& row) const { return ytest::getParameterAs(object, row); }
 
     struct Ranges {
         YInt32 innerFrom, innerTo, outerFrom, outerTo;
@@ -81,35 +58,7 @@ TEST_F(IrisExtractorParameters, DeclaresThreeGroupsWithTheirMembersNamesAndTypes
 {
     const YUInt16 groups[] = {10000, 10100, 10200};
     const wchar_t* groupNames[] = {L"Segment", L"Extract", L"Extract"};
-    YInt32 count = 0;
-    ASSERT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterCount), &count), 0);
-    ASSERT_EQ(count, 3);
-    for (YUInt32 g = 0; g < 3; ++g) {
-        YUInt16 number = 0;
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(0, ypcSubParameterId, g), &number), 0);
-        EXPECT_EQ(number, groups[g]);
-        YWChar name[32] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(groups[g], ypcName), name), 0);
-        EXPECT_EQ(std::wstring(name), groupNames[g]);
-        std::vector<YUInt16> members;
-        for (const ParameterRow& row : parameterTable())
-            if (row.group == groups[g]) members.push_back(static_cast<YUInt16>(row.id));
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterCount), &count), 0);
-        ASSERT_EQ(count, static_cast<YInt32>(members.size())) << groups[g];
-        for (YUInt32 i = 0; i < members.size(); ++i) {
-            EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(groups[g], ypcSubParameterId, i), &number), 0);
-            EXPECT_EQ(number, members[i]) << "member " << i << " of " << groups[g];
-        }
-    }
-    for (const ParameterRow& row : parameterTable()) {
-        SCOPED_TRACE(testing::Message() << row.id);
-        YInt32 type = -1;
-        EXPECT_EQ(YObjectGetParameterW(extractor, parameterId(row.id, ypcValueType), &type), 0);
-        EXPECT_EQ(type, row.type);
-        YWChar name[64] = {};
-        EXPECT_GE(YObjectGetParameterW(extractor, parameterId(row.id, ypcName), name), 0);
-        EXPECT_EQ(std::wstring(name), row.name);
-    }
+    ytest::expectParameterTree(extractor, groups, groupNames, parameterTable());
 }
 
 TEST_F(IrisExtractorParameters, StartWithTheirDefaultsAndComeBackToThemOnReset)
