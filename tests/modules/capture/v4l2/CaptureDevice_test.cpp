@@ -9,6 +9,7 @@
 #include "platform/media/v4l2/device_enumerator.h"
 #include "platform/media/v4l2/stream_media_types.h"
 #include "support/fake_v4l2_device.h"
+#include "support/sample_tap.h"
 #include "support/media_test_graph.h"
 #include "support/thread_count.h"
 
@@ -122,23 +123,13 @@ ytest::FakeV4l2Device cameraSending(uint32_t pixelFormat, std::vector<uint8_t> p
 }
 
 // Samples' start times, seen by an in-place filter after the tapping filter.
-class TimeTap final : public CTransInPlaceFilter {
+class TimeTap final : public SampleTap {
 public:
-    TimeTap() : CTransInPlaceFilter(L"Time tap", CLSID{0x3e1d92a7, 0x55c0, 0x4b8e, {0x9a, 0x61, 0x0c, 0x7f, 0x21, 0xd4, 0x86, 0x3b}}) {}
-    HRESULT CheckInputType(const CMediaType*) override { return S_OK; }
-    HRESULT CheckTransform(const CMediaType*, const CMediaType*) override { return S_OK; }
-    HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return S_OK; }
-    HRESULT GetMediaType(int position, CMediaType* type) override {
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = InputPin()->CurrentMediaType();
-        return S_OK;
-    }
-    HRESULT Transform(IMediaSample* sample) override {
+    TimeTap() : SampleTap(L"Time tap", CLSID{0x3e1d92a7, 0x55c0, 0x4b8e, {0x9a, 0x61, 0x0c, 0x7f, 0x21, 0xd4, 0x86, 0x3b}}) {}
+    void onSample(IMediaSample* sample) override {
         REFERENCE_TIME start = 0, end = 0;
         std::lock_guard lock(mutex_);
         starts_.push_back(SUCCEEDED(sample->GetTime(&start, &end)) ? start : -1);
-        return S_OK;
     }
     std::vector<REFERENCE_TIME> starts() {
         std::lock_guard lock(mutex_);

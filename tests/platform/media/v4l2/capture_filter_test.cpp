@@ -6,6 +6,7 @@
 #include "platform/media/v4l2/stream_media_types.h"
 #include "support/fake_v4l2_device.h"
 #include "support/media_test_graph.h"
+#include "support/sample_tap.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
@@ -234,25 +235,15 @@ TEST(CaptureFilter, ConnectingSetsTheDeviceToTheConnectionsFormat) {
 }
 
 // Keeps the bytes of the first sample that passes.
-class FirstSample final : public CTransInPlaceFilter {
+class FirstSample final : public SampleTap {
 public:
-    FirstSample() : CTransInPlaceFilter(L"First sample", CLSID{0x6d2c81f0, 0x3a97, 0x4e1b, {0x8c, 0x54, 0x1f, 0xa0, 0x6e, 0x29, 0xb7, 0x3d}}) {}
-    HRESULT CheckInputType(const CMediaType*) override { return S_OK; }
-    HRESULT CheckTransform(const CMediaType*, const CMediaType*) override { return S_OK; }
-    HRESULT DecideBufferSize(IMemAllocator*, ALLOCATOR_PROPERTIES*) override { return S_OK; }
-    HRESULT GetMediaType(int position, CMediaType* type) override {
-        if (position > 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *type = InputPin()->CurrentMediaType();
-        return S_OK;
-    }
-    HRESULT Transform(IMediaSample* sample) override {
+    FirstSample() : SampleTap(L"First sample", CLSID{0x6d2c81f0, 0x3a97, 0x4e1b, {0x8c, 0x54, 0x1f, 0xa0, 0x6e, 0x29, 0xb7, 0x3d}}) {}
+    void onSample(IMediaSample* sample) override {
         uint8_t* data = nullptr;
         sample->GetPointer(&data);
         std::lock_guard lock(mutex_);
         if (bytes_.empty())
             bytes_.assign(data, data + sample->GetActualDataLength());
-        return S_OK;
     }
     std::vector<uint8_t> bytes() {
         std::lock_guard lock(mutex_);
