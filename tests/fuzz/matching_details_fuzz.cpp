@@ -2,7 +2,8 @@
 // iris and palm details nested in them. This target reads arbitrary bytes as details,
 // from memory and from a stream, and checks that what is accepted has its sub-records
 // of the right palm kind, reads the same both ways, and that saving, reading back and
-// saving again gives the same bytes (older versions are saved as the current one).
+// saving again gives the same bytes (older versions, nested ones too, are saved as
+// the current ones).
 #include "biometrics/matchers/YMatchingDetails.h"
 #include "core/YMemory.h"
 #include "core/YMemoryStream.h"
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(details->palms == nullptr || details->palms->isPalm == Y_TRUE);
         const std::vector<uint8_t> first = saved(details);
         require(saved(fromStream) == first);
-        // A record of the current version is saved as it was read.
-        if (data[0] == 3) require(first.size() <= bufferSize && std::memcmp(first.data(), data, first.size()) == 0);
+        // A record of the current version keeps its version and score as read; the
+        // nested records behind them may be of older versions, saved as their current ones.
+        constexpr size_t headerSize = 5;
+        if (data[0] == 3) require(first.size() >= headerSize && std::memcmp(first.data(), data, headerSize) == 0);
         YMatchingDetails* again = nullptr;
         require(YMatchingDetailsCreateFromMemory(first.data(), first.size(), &again) >= 0);
         require(saved(again) == first);
