@@ -26,6 +26,8 @@ packages=(
   tzdata
   # media fetching
   ca-certificates curl
+  # HTTP camera streams (Mobotix)
+  libcurl4-openssl-dev
 )
 
 case "${1:-}" in
