@@ -3,6 +3,7 @@
 #include "core/YCheck.h"
 #include "core/YErrors.h"
 #include "core/YObject.h"
+#include "core/YParameterStorage.h"
 #include "modules/mobotix/mxpeg/Framework.h"
 #include "modules/mobotix/mxpeg/MxInterfaces.h"
 #include "modules/mobotix/mxpeg/mxmException.h"
@@ -139,6 +140,8 @@ MobotixStreamClient::~MobotixStreamClient()
     Stop();
     if (ready_ != nullptr) YObjectFree(ready_);
     if (http_ != nullptr) curl_easy_cleanup(easyOf(http_));
+    // The URL may carry a password: it is not left in freed memory.
+    y::parameters::wipe(url_.data(), url_.size());
 }
 
 YResult MobotixStreamClient::Start()
