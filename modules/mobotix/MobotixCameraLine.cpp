@@ -24,12 +24,22 @@ YResult MobotixParseCameraLine(char* line, MobotixCameraSettings* settings)
 
 std::string MobotixStreamUrl(const MobotixCameraSettings& settings)
 {
-    return settings.url + "/control/faststream.jpg?stream=" + (settings.mxpeg ? "MxPEG" : "full") +
-           "&camera=" + settings.cameraName + "&error=current";
+    std::string url = settings.url;
+    url.append("/control/faststream.jpg?stream=")
+        .append(settings.mxpeg ? "MxPEG" : "full")
+        .append("&camera=")
+        .append(settings.cameraName)
+        .append("&error=current");
+    return url;
 }
 
 std::string MobotixCameraIdText(YInt32 index, const MobotixCameraSettings& settings)
 {
-    return "[" + std::to_string(index) + "] Mobotix " + CameraMaskUrlPassword(settings.url) +
-           " camera=" + settings.cameraName;
+    std::string id = "[";
+    id.append(std::to_string(index))
+        .append("] Mobotix ")
+        .append(CameraMaskUrlPassword(settings.url))
+        .append(" camera=")
+        .append(settings.cameraName);
+    return id;
 }

@@ -4,6 +4,7 @@
 #include "modules/mobotix/mobotix_streams.h"
 #include "support/camera_module_fixture.h"
 #include "support/error_assertions.h"
+#include "support/thread_count.h"
 
 #include <chrono>
 #include <fstream>
@@ -106,6 +107,32 @@ TEST_F(MobotixModuleTest, SilentCameraTimesOutAndStops)
     start = Clock::now();
     EXPECT_EQ(CameraStopCapturing(camera), 0);
     EXPECT_LT(Clock::now() - start, 2s);
+}
+
+// Fifty cycles take several seconds under the sanitizers: the optimised build runs it.
+TEST_F(MobotixModuleTest, StartStopCyclesLeaveNoThreadAfterTheLastRelease)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "runs in the optimised build";
+#endif
+    ytest::LoopbackServer server([](const std::string&, size_t) {
+        return ytest::httpStreamReply(numberedStream(StreamKind::jpeg, 3, 10ms), ytest::HttpStreamEnd::silent);
+    });
+    const int threadsBefore = ytest::threadCount();
+    load(serverUrl(server.port()) + "\n");
+    ASSERT_NO_FATAL_FAILURE(initialize(1));
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        ASSERT_EQ(CameraStartCapturing(camera), 0);
+        if (cycle % 10 == 0) {
+            HYImage image = nullptr;
+            if (CameraGetFrame(camera, &image) == 0) YObjectFree(image);
+        }
+        ASSERT_EQ(CameraStopCapturing(camera), 0);
+    }
+    // The last one capturing: releasing the cameras stops it.
+    ASSERT_EQ(CameraStartCapturing(camera), 0);
+    CameraManUninitialize();
+    EXPECT_TRUE(ytest::threadCountReturnsTo(threadsBefore));
 }
 
 TEST_F(MobotixModuleTest, WithoutAListOffersNoCamera)
