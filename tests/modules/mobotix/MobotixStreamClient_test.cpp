@@ -72,8 +72,9 @@ class MobotixStreamKindTest : public MobotixStreamClientTest,
 TEST_P(MobotixStreamKindTest, HandsOutRisingFramesThenEndsAtOnce)
 {
     constexpr int frameCount = 8;
-    ytest::LoopbackServer server([](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(GetParam(), frameCount, 60ms), ytest::HttpStreamEnd::close);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(GetParam(), frameCount, 60ms);
+    ytest::LoopbackServer server([stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::close);
     });
     auto client = startClient(streamUrl(server.port()));
     ASSERT_TRUE(client);
@@ -119,8 +120,9 @@ TEST_F(MobotixStreamClientTest, SilentCameraTimesOutAndStopsPromptly)
 
 TEST_F(MobotixStreamClientTest, StopsMidStreamAndStartsNoMore)
 {
-    ytest::LoopbackServer server([](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(StreamKind::mxpeg, 30, 50ms), ytest::HttpStreamEnd::close);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(StreamKind::mxpeg, 20, 50ms);
+    ytest::LoopbackServer server([stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::close);
     });
     auto client = startClient(streamUrl(server.port()));
     ASSERT_TRUE(client);
@@ -159,8 +161,9 @@ TEST_F(MobotixStreamClientTest, SpeaksHttpOnly)
 
 TEST_F(MobotixStreamClientTest, RepeatedStartAndStopLeavesNoThread)
 {
-    ytest::LoopbackServer server([](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(StreamKind::mxpeg, 4, 20ms), ytest::HttpStreamEnd::silent);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(StreamKind::mxpeg, 4, 20ms);
+    ytest::LoopbackServer server([stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::silent);
     });
     const int threadsBefore = ytest::threadCount();
     for (int cycle = 0; cycle < 12; ++cycle) {
@@ -177,8 +180,9 @@ TEST_F(MobotixStreamClientTest, RepeatedStartAndStopLeavesNoThread)
 
 TEST_F(MobotixStreamClientTest, StoppingOneCameraLeavesTheOtherDecoding)
 {
-    auto responder = [](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(StreamKind::mxpeg, 12, 40ms), ytest::HttpStreamEnd::close);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(StreamKind::mxpeg, 12, 40ms);
+    auto responder = [stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::close);
     };
     ytest::LoopbackServer first(responder), second(responder);
     auto stopped = startClient(streamUrl(first.port()));

@@ -65,8 +65,9 @@ TEST_F(MobotixModuleTest, AFullHostListKeepsSixteenCameras)
 
 TEST_F(MobotixModuleTest, CapturesUntilTheServerCloses)
 {
-    ytest::LoopbackServer server([](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(StreamKind::mxpeg, 6, 60ms), ytest::HttpStreamEnd::close);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(StreamKind::mxpeg, 6, 60ms);
+    ytest::LoopbackServer server([stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::close);
     });
     load(serverUrl(server.port(), "user:secret@") + " live MxPEG\n");
     ASSERT_NO_FATAL_FAILURE(initialize(1));
@@ -115,8 +116,9 @@ TEST_F(MobotixModuleTest, StartStopCyclesLeaveNoThreadAfterTheLastRelease)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "runs in the optimised build";
 #endif
-    ytest::LoopbackServer server([](const std::string&, size_t) {
-        return ytest::httpStreamReply(numberedStream(StreamKind::jpeg, 3, 10ms), ytest::HttpStreamEnd::silent);
+    const std::vector<ytest::ReplyPiece> stream = numberedStream(StreamKind::jpeg, 3, 10ms);
+    ytest::LoopbackServer server([stream](const std::string&, size_t) {
+        return ytest::httpStreamReply(stream, ytest::HttpStreamEnd::silent);
     });
     const int threadsBefore = ytest::threadCount();
     load(serverUrl(server.port()) + "\n");

@@ -44,6 +44,8 @@ inline mxpegtest::RgbPicture numberedFrame(int number)
 
 enum class StreamKind { mxpeg, jpeg };
 
+// Encoding is slow in the sanitizer builds: tests write their stream before the server
+// starts, so that no timing includes it.
 // The frames 0..count-1, each in a piece of its own after a pause; a plain JPEG stream
 // carries the tables in every frame.
 inline std::vector<ytest::ReplyPiece> numberedStream(StreamKind kind, int count, std::chrono::milliseconds pause)
