@@ -22,7 +22,7 @@ packages=(
   # media files: FFmpeg's demuxers, decoders and scaler; the ffmpeg tool makes the
   # media-file tests' fixtures and the decoding benchmark's clip
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
-  # HTTP client of the IP camera modules (camera logins and HTTP streams)
+  # HTTP client of the IP camera modules (Cisco logins, Mobotix HTTP streams)
   libcurl4-openssl-dev
   # time-zone database: local-time conversions and their tests
   tzdata

@@ -8,6 +8,7 @@
 #include "core/YParameterStorage.h"
 #include "core/YStrings.h"
 #include "modules/common/CameraList.h"
+#include "modules/common/CameraUrl.h"
 #include "platform/media/ffmpeg/ffmpeg.h"
 
 #include <strings.h>
@@ -37,14 +38,7 @@ YResult setId(Camera* camera, const RtspCamera& data, YInt32 index)
     RtspCameraMaskUrl(data.url, masked, sizeof masked);
     char id[sizeof masked + 64];
     std::snprintf(id, sizeof id, "[%d] %.32s %s", static_cast<int>(index), data.profile->family, masked);
-    // At most 127 characters, not cutting a UTF-8 sequence apart.
-    size_t end = std::strlen(id);
-    if (end > 127) {
-        end = 127;
-        while (end > 0 && (static_cast<unsigned char>(id[end]) & 0xC0) == 0x80) --end;
-        id[end] = '\0';
-    }
-    return YStringUtf8ToWDup(id, &camera->Id);
+    return CameraSetIdUtf8(camera, id);
 }
 
 YResult fillCamera(const RtspCameraProfile& profile, char** fields, int fieldCount, Camera* camera, YInt32 index)
@@ -76,17 +70,7 @@ YResult fillCamera(const RtspCameraProfile& profile, char** fields, int fieldCou
 
 void RtspCameraMaskUrl(const char* url, char* masked, size_t capacity)
 {
-    std::string text = url;
-    size_t scheme = text.find("://");
-    size_t authorityStart = scheme == std::string::npos ? 0 : scheme + 3;
-    size_t authorityEnd = text.find('/', authorityStart);
-    if (authorityEnd == std::string::npos) authorityEnd = text.size();
-    size_t at = text.rfind('@', authorityEnd - 1);
-    if (at != std::string::npos && at >= authorityStart && authorityEnd > authorityStart) {
-        size_t colon = text.find(':', authorityStart);
-        if (colon != std::string::npos && colon < at) text.replace(colon + 1, at - colon - 1, "***");
-    }
-    copyText(masked, capacity, text.c_str());
+    copyText(masked, capacity, CameraMaskUrlPassword(url).c_str());
 }
 
 const char* RtspCameraUrl(const RtspCamera* camera)
