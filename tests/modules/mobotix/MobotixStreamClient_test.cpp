@@ -97,7 +97,8 @@ TEST_P(MobotixStreamKindTest, HandsOutRisingFramesThenEndsAtOnce)
     EXPECT_LT(Clock::now() - start, 200ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, MobotixStreamKindTest, ::testing::Values(StreamKind::mxpeg, StreamKind::jpeg));
+INSTANTIATE_TEST_SUITE_P(Streams, MobotixStreamKindTest, ::testing::Values(StreamKind::mxpeg, StreamKind::jpeg,
+                                                                             StreamKind::multipartJpeg));
 
 TEST_F(MobotixStreamClientTest, SilentCameraTimesOutAndStopsPromptly)
 {

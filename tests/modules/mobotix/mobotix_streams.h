@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mobotixtest {
@@ -42,7 +43,16 @@ inline mxpegtest::RgbPicture numberedFrame(int number)
     return picture;
 }
 
-enum class StreamKind { mxpeg, jpeg };
+// MxPEG; plain JPEGs back to back; JPEGs as the parts of a multipart body, as cameras
+// serve them.
+enum class StreamKind { mxpeg, jpeg, multipartJpeg };
+
+// A JPEG as one part of a multipart/x-mixed-replace body.
+inline std::string multipartPart(const std::string& jpeg)
+{
+    return "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+           "\r\n\r\n" + jpeg + "\r\n";
+}
 
 // Encoding is slow in the sanitizer builds: tests write their stream before the server
 // starts, so that no timing includes it.
@@ -52,12 +62,14 @@ inline std::vector<ytest::ReplyPiece> numberedStream(StreamKind kind, int count,
 {
     mxpegtest::MxpegWriterSettings settings;
     settings.quality = 90;
-    settings.tablesInEveryFrame = kind == StreamKind::jpeg;
+    settings.tablesInEveryFrame = kind != StreamKind::mxpeg;
     mxpegtest::MxpegStreamWriter writer(settings);
     std::vector<ytest::ReplyPiece> pieces;
     for (int number = 0; number < count; ++number) {
         mxpegtest::Bytes frame = writer.frame(numberedFrame(number));
-        pieces.push_back({std::string(frame.begin(), frame.end()), number == 0 ? 0ms : pause});
+        std::string bytes(frame.begin(), frame.end());
+        if (kind == StreamKind::multipartJpeg) bytes = multipartPart(bytes);
+        pieces.push_back({std::move(bytes), number == 0 ? 0ms : pause});
     }
     return pieces;
 }
