@@ -19,10 +19,6 @@ using namespace media;
 
 namespace {
 
-struct MediaTypeDeleter {
-    void operator()(AM_MEDIA_TYPE* type) const { DeleteMediaType(type); }
-};
-using HandedOutType = std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDeleter>;
 
 // An HDV camcorder's transport stream is described by the picture it carries.
 constexpr MultipletFormat hdvFormat{1440, 1080, 24.9f, 24, 0, 1};
@@ -118,7 +114,7 @@ MultipletCapabilities* describeDevice(IMoniker* moniker, IBaseFilter* filter, co
     for (int32_t index = 0; index < count; ++index) {
         AM_MEDIA_TYPE* handedOut = nullptr;
         const HRESULT result = config->GetStreamCaps(index, &handedOut, caps.data());
-        const HandedOutType type(handedOut);
+        const HandedOutMediaType type(handedOut);
         if (result != S_OK || !type) continue;
         const std::optional<MultipletFormat> format = formatOf(*type);
         if (!format || !listable(*format)) continue;

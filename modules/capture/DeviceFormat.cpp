@@ -13,10 +13,6 @@ using namespace media;
 
 namespace {
 
-struct MediaTypeDeleter {
-    void operator()(AM_MEDIA_TYPE* type) const { DeleteMediaType(type); }
-};
-using HandedOutType = std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDeleter>;
 
 constexpr double unitsPerSecond = 10000000.0;
 
@@ -32,28 +28,28 @@ int64_t absoluteOf(int32_t value)
     return std::abs(static_cast<int64_t>(value));
 }
 
-HandedOutType capabilityAt(IAMStreamConfig& config, int32_t index, std::vector<uint8_t>& caps)
+HandedOutMediaType capabilityAt(IAMStreamConfig& config, int32_t index, std::vector<uint8_t>& caps)
 {
     AM_MEDIA_TYPE* type = nullptr;
     if (config.GetStreamCaps(index, &type, caps.data()) != S_OK) {
         DeleteMediaType(type);
         return nullptr;
     }
-    return HandedOutType(type);
+    return HandedOutMediaType(type);
 }
 
 // The capability of the record's size to ask for. Each candidate whose bit count is at
 // least the highest met so far raises that mark, and becomes the choice when its
 // compression code is also below the lowest chosen so far: so RGB (code 0) at the top
 // bit count is preferred to any FOURCC.
-HandedOutType bestCapability(IAMStreamConfig& config, int32_t count, std::vector<uint8_t>& caps,
+HandedOutMediaType bestCapability(IAMStreamConfig& config, int32_t count, std::vector<uint8_t>& caps,
                              const DeviceRecord& record)
 {
-    HandedOutType best;
+    HandedOutMediaType best;
     int32_t highestBitCount = 0;
     uint32_t lowestCompression = 2147483647u;
     for (int32_t index = 0; index < count; ++index) {
-        HandedOutType type = capabilityAt(config, index, caps);
+        HandedOutMediaType type = capabilityAt(config, index, caps);
         const VIDEOINFOHEADER* info = type ? videoInfoOf(*type) : nullptr;
         if (info == nullptr || info->bmiHeader.biWidth != record.width ||
             absoluteOf(info->bmiHeader.biHeight) != absoluteOf(record.height))
@@ -72,7 +68,7 @@ void readCurrentFormat(IAMStreamConfig& config, DeviceRecord& record)
 {
     AM_MEDIA_TYPE* handedOut = nullptr;
     const HRESULT result = config.GetFormat(&handedOut);
-    const HandedOutType type(handedOut);
+    const HandedOutMediaType type(handedOut);
     if (FAILED(result) || !type) return;
     const VIDEOINFOHEADER* info = videoInfoOf(*type);
     if (info == nullptr) return;
@@ -100,7 +96,7 @@ void setDeviceFormat(ICaptureGraphBuilder2* builder, IBaseFilter* device, int fo
     if (SUCCEEDED(config->GetNumberOfCapabilities(&count, &capsSize))) {
         std::vector<uint8_t> caps(
             std::max<size_t>(static_cast<size_t>(std::max(capsSize, 0)), sizeof(VIDEO_STREAM_CONFIG_CAPS)));
-        HandedOutType chosen;
+        HandedOutMediaType chosen;
         if (formatIndex >= 0) {
             chosen = capabilityAt(*config, formatIndex, caps);
         } else {

@@ -14,6 +14,16 @@ YResult CameraSetId(Camera* camera, const std::wstring& text)
     return Y_OK;
 }
 
+YResult CameraOfferStreamDecidedFormat(Camera* camera)
+{
+    Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
+    const VideoFormat decidedByStream = {-1, -1, -1.0f};
+    Y_RETURN_IF_FAILED(
+        YListAdd(&camera->VideoFormats, sizeof(VideoFormat), &decidedByStream, L"(pCamera->VideoFormats).Count"));
+    camera->CurrentVideoFormat = decidedByStream;
+    return Y_OK;
+}
+
 void CameraFreeIdAndFormats(Camera* camera)
 {
     YMemFree(camera->Id);

@@ -14,5 +14,9 @@ inline Camera* CameraOf(HCamera hCamera)
 // Sets the camera's Id to the module's own copy of text.
 YResult CameraSetId(Camera* camera, const std::wstring& text);
 
+// Gives the camera the single video format {-1, -1, -1}: the stream decides size and
+// rate, so the host can choose nothing.
+YResult CameraOfferStreamDecidedFormat(Camera* camera);
+
 // Frees what every module keeps in the camera's own fields: Id and the video formats.
 void CameraFreeIdAndFormats(Camera* camera);

@@ -98,11 +98,7 @@ YResult fillCamera(Camera* camera, MobotixCameraSettings settings, YInt32 index)
     camera->IsCapturing = Y_FALSE;
     data->settings = std::move(settings);
     Y_RETURN_IF_FAILED(CameraSetIdUtf8(camera, MobotixCameraIdText(index, data->settings).c_str()));
-    Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
-    const VideoFormat decidedByStream = {-1, -1, -1.0f};
-    Y_RETURN_IF_FAILED(
-        YListAdd(&camera->VideoFormats, sizeof(VideoFormat), &decidedByStream, L"(pCamera->VideoFormats).Count"));
-    camera->CurrentVideoFormat = decidedByStream;
+    Y_RETURN_IF_FAILED(CameraOfferStreamDecidedFormat(camera));
     camera->StartCapturing = MobotixStartCapturing;
     camera->StopCapturing = MobotixStopCapturing;
     camera->GetFrame = MobotixGetFrame;

@@ -8,6 +8,7 @@
 #include "core/YParameterStorage.h"
 #include "core/YStrings.h"
 #include "modules/common/CameraList.h"
+#include "modules/common/CameraFields.h"
 #include "modules/common/CameraUrl.h"
 #include "platform/media/ffmpeg/ffmpeg.h"
 
@@ -55,11 +56,7 @@ YResult fillCamera(const RtspCameraProfile& profile, char** fields, int fieldCou
     for (int i = 1; i < fieldCount && i <= profile.keptFields; ++i) copyText(data->fields[i - 1], fieldCapacity, fields[i]);
     Y_RETURN_IF_FAILED(setId(camera, *data, index));
 
-    Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
-    const VideoFormat decidedByStream = {-1, -1, -1.0f};
-    Y_RETURN_IF_FAILED(
-        YListAdd(&camera->VideoFormats, sizeof(VideoFormat), &decidedByStream, L"(pCamera->VideoFormats).Count"));
-    camera->CurrentVideoFormat = decidedByStream;
+    Y_RETURN_IF_FAILED(CameraOfferStreamDecidedFormat(camera));
     camera->StartCapturing = RtspCameraStartCapturing;
     camera->StopCapturing = RtspCameraStopCapturing;
     camera->GetFrame = RtspCameraGetFrame;

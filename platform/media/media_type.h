@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace media {
 
@@ -127,6 +128,13 @@ struct AM_MEDIA_TYPE {
 void FreeMediaType(AM_MEDIA_TYPE& type);
 // Frees a type that CreateMediaType (or an enumerator) handed out, format block and all.
 void DeleteMediaType(AM_MEDIA_TYPE* type);
+
+// Owns a media type the media layer handed out (GetFormat, GetStreamCaps).
+struct MediaTypeDeleter {
+    void operator()(AM_MEDIA_TYPE* type) const { DeleteMediaType(type); }
+};
+using HandedOutMediaType = std::unique_ptr<AM_MEDIA_TYPE, MediaTypeDeleter>;
+
 // Makes *target a deep copy of source; E_OUTOFMEMORY leaves *target without a format.
 HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source);
 // A deep copy from CoTaskMemAlloc, for DeleteMediaType; NULL when memory runs out.

@@ -115,11 +115,7 @@ YResult fillCamera(Camera* camera, YInt32 index)
     char id[128];
     std::snprintf(id, sizeof id, "[%d] Video File Virtual Camera", static_cast<int>(index));
     Y_RETURN_IF_FAILED(YStringUtf8ToWDup(id, &camera->Id));
-    Y_RETURN_IF_FAILED(Y_LIST_INIT(camera->VideoFormats, VideoFormat, 16));
-    const VideoFormat unknown = {-1, -1, -1.0f};
-    camera->CurrentVideoFormat = unknown;
-    Y_RETURN_IF_FAILED(
-        YListAdd(&camera->VideoFormats, sizeof(VideoFormat), &unknown, L"(pCamera->VideoFormats).Count"));
+    Y_RETURN_IF_FAILED(CameraOfferStreamDecidedFormat(camera));
     camera->StartCapturing = VideoFileStartCapturing;
     camera->StopCapturing = VideoFileStopCapturing;
     camera->GetFrame = VideoFileGetFrame;
