@@ -14,10 +14,10 @@ DeviceList& DeviceList::instance()
     return list;
 }
 
-int DeviceList::attach()
+int DeviceList::attach(const CaptureProfile& profile)
 {
     if (users_ == 0) CoInitialize(nullptr);
-    const int result = enumerate();
+    const int result = enumerate(profile);
     if (result < 0) {
         if (users_ == 0) {
             clear();
@@ -45,7 +45,7 @@ ListedDevice* DeviceList::device(int index)
 
 // The enumerators are made once; the list is filled only while it is empty, so that the
 // device indexes stay fixed while any grabber lives.
-int DeviceList::enumerate()
+int DeviceList::enumerate(const CaptureProfile& profile)
 {
     if (!systemEnumerator_) {
         // The devices, and the decoders and converters that carry their formats to RGB.
@@ -69,6 +69,10 @@ int DeviceList::enumerate()
         ComPtr<IMoniker> moniker;
         uint32_t fetched = 0;
         if (monikers_->Next(1, moniker.put(), &fetched) != S_OK || fetched == 0 || !moniker) break;
+        if (profile.devicesOpenedWhenUsed) {
+            devices_.push_back({moniker, {}, {}});
+            continue;
+        }
         ComPtr<IBindCtx> context;
         CreateBindCtx(0, context.put());
         ComPtr<IBaseFilter> filter;

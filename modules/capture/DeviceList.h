@@ -8,6 +8,7 @@
 // stop thread), so every use of the list and of its user count holds its mutex.
 #pragma once
 
+#include "modules/capture/CaptureProfile.h"
 #include "modules/capture/ProxyTransform.h"
 #include "platform/media/capture_interfaces.h"
 #include "platform/media/com_ptr.h"
@@ -32,6 +33,7 @@ struct DeviceRecord {
 
 struct ListedDevice {
     media::ComPtr<media::IMoniker> moniker;
+    // NULL where the profile opens devices only when they are used.
     media::ComPtr<media::IBaseFilter> filter;
     DeviceRecord record;
 };
@@ -45,9 +47,10 @@ public:
     std::mutex& mutex() { return mutex_; }
 
     // Counts a new user, initialises the media layer for the first and enumerates the
-    // devices while the list is empty. The device count, or -1 when the system device
-    // enumerator or the category's enumerator cannot be made (nothing is counted then).
-    int attach();
+    // devices while the list is empty, opening them or not as the profile says. The
+    // device count, or -1 when the system device enumerator or the category's enumerator
+    // cannot be made (nothing is counted then).
+    int attach(const CaptureProfile& profile = moduleCaptureProfile);
     // Uncounts a user; the last one empties the list (closing the devices).
     void detach();
 
@@ -57,7 +60,7 @@ public:
     ListedDevice* device(int index);
 
 private:
-    int enumerate();
+    int enumerate(const CaptureProfile& profile);
     void clear();
 
     std::mutex mutex_;

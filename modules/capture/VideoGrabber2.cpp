@@ -40,11 +40,11 @@ ComPtr<IPin> firstPinOf(IBaseFilter* filter, PIN_DIRECTION direction)
 
 } // namespace
 
-VideoGrabber2::VideoGrabber2()
+VideoGrabber2::VideoGrabber2(const CaptureProfile& profile) : profile_(profile)
 {
     DeviceList& list = DeviceList::instance();
     std::lock_guard lock(list.mutex());
-    if (list.attach() < 0) throw -1;
+    if (list.attach(profile) < 0) throw -1;
 }
 
 VideoGrabber2::~VideoGrabber2()
@@ -55,10 +55,10 @@ VideoGrabber2::~VideoGrabber2()
     list.detach();
 }
 
-VideoGrabber2* VideoGrabber2::create()
+VideoGrabber2* VideoGrabber2::create(const CaptureProfile& profile)
 {
     try {
-        return new VideoGrabber2;
+        return new VideoGrabber2(profile);
     } catch (...) {
         return nullptr;
     }
@@ -108,7 +108,6 @@ int VideoGrabber2::open(int deviceId, int formatIndex, float rate, int width, in
     if (device == nullptr || device->record.inUse || device_ >= 0) return -1;
 
     device_ = deviceId;
-    deviceFilter_ = device->filter;
     callbackRecord_ = {callback, deviceId};
     DeviceRecord& record = device->record;
     record.width = width;
@@ -118,15 +117,18 @@ int VideoGrabber2::open(int deviceId, int formatIndex, float rate, int width, in
     record.callbackContext = reinterpret_cast<intptr_t>(&callbackRecord_);
 
     int result = createGraph();
+    if (result >= 0) result = takeDeviceFilter(*device);
     if (result >= 0) {
         wchar_t name[32];
         std::swprintf(name, std::size(name), L"Video Source %d", deviceId);
-        result = graph_->AddFilter(deviceFilter_.get(), name);
+        result = step(graph_->AddFilter(deviceFilter_.get(), name));
     }
     if (result >= 0) {
         setDeviceFormat(builder_.get(), deviceFilter_.get(), formatIndex, record);
         const bool sameSize = record.width == width && record.height == height;
-        if (!sameSize || (matchRate && record.frameRate != rate)) result = -1;
+        const bool sameRate = matchRate ? record.frameRate == rate
+                                        : !profile_.openMatchesRate || std::fabs(record.frameRate - rate) < 0.01f;
+        if (!sameSize || !sameRate) result = -1;
     }
     if (result >= 0) {
         if (!control_) control_ = graph_.as<IMediaControl>();
@@ -140,16 +142,36 @@ int VideoGrabber2::open(int deviceId, int formatIndex, float rate, int width, in
     return result;
 }
 
+int VideoGrabber2::step(HRESULT result) const
+{
+    if (FAILED(result)) return result;
+    return profile_.stepsNeedExactSuccess && result != S_OK ? -1 : result;
+}
+
 int VideoGrabber2::createGraph()
 {
     if (graph_) return S_OK;
-    HRESULT result = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                      reinterpret_cast<void**>(graph_.put()));
-    if (FAILED(result)) return result;
-    result = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER, IID_ICaptureGraphBuilder2,
-                              reinterpret_cast<void**>(builder_.put()));
-    if (FAILED(result)) return result;
-    return builder_->SetFiltergraph(graph_.get());
+    int result = step(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                       reinterpret_cast<void**>(graph_.put())));
+    if (result < 0) return result;
+    result = step(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_ICaptureGraphBuilder2, reinterpret_cast<void**>(builder_.put())));
+    if (result < 0) return result;
+    return step(builder_->SetFiltergraph(graph_.get()));
+}
+
+// The shared filter opened with the list, or the device's own filter opened now.
+int VideoGrabber2::takeDeviceFilter(const ListedDevice& device)
+{
+    if (!profile_.devicesOpenedWhenUsed) {
+        deviceFilter_ = device.filter;
+        return S_OK;
+    }
+    if (FAILED(device.moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                            reinterpret_cast<void**>(deviceFilter_.put()))) ||
+        !deviceFilter_)
+        return -2;
+    return S_OK;
 }
 
 // device → tapping filter → null renderer; the graph inserts whatever converts the
@@ -157,16 +179,16 @@ int VideoGrabber2::createGraph()
 int VideoGrabber2::buildGraph(IBaseFilter* device, const DeviceRecord& record)
 {
     ProxyTransform* transform = nullptr;
-    HRESULT result = ProxyTransform::Create(directShowCaptureProfile, nullptr, &transform);
-    if (FAILED(result)) return result;
+    int result = step(ProxyTransform::Create(profile_, L"RAWPTcapt", &transform));
+    if (result < 0) return result;
     transform_ = ComPtr<ProxyTransform>::adopt(transform);
     transform_->SetCallback(record.sampleCallback, nullptr, record.callbackContext);
 
     // The MPEG-2 demultiplexer that an HDV stream needs is not part of the media layer.
     if (isHdv(record)) return E_NOTIMPL;
 
-    result = graph_->AddFilter(transform_.get(), L"Script processing");
-    if (FAILED(result)) return result;
+    result = step(graph_->AddFilter(transform_.get(), L"Script processing"));
+    if (result < 0) return result;
 
     ComPtr<IPin> source;
     if (FAILED(builder_->FindPin(device, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, false, 0,
@@ -176,16 +198,16 @@ int VideoGrabber2::buildGraph(IBaseFilter* device, const DeviceRecord& record)
     const ComPtr<IPin> output = firstPinOf(transform_.get(), PINDIR_OUTPUT);
     if (!source || !input || !output) return S_OK;
 
-    result = graph_->Connect(source.get(), input.get());
-    if (FAILED(result)) return result;
+    result = step(graph_->Connect(source.get(), input.get()));
+    if (result < 0) return result;
     ComPtr<IBaseFilter> renderer;
-    result = CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              reinterpret_cast<void**>(renderer.put()));
-    if (FAILED(result)) return result;
-    result = graph_->AddFilter(renderer.get(), L"NULL renderer");
-    if (FAILED(result)) return result;
-    result = graph_->Render(output.get());
-    return FAILED(result) ? result : 0;
+    result = step(CoCreateInstance(CLSID_NullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(renderer.put())));
+    if (result < 0) return result;
+    result = step(graph_->AddFilter(renderer.get(), L"NULL renderer"));
+    if (result < 0) return result;
+    result = step(graph_->Render(output.get()));
+    return result < 0 ? result : 0;
 }
 
 // ---- running ----
@@ -304,7 +326,7 @@ int VideoGrabber2::propertyCall(int propertyId, Call call)
         result = call(cameraControl_.get(), propertyId - firstCameraProperty);
     else
         return 0;
-    return FAILED(result) ? -2 : 0;
+    return FAILED(result) && !profile_.propertyAnswersIgnored ? -2 : 0;
 }
 
 int VideoGrabber2::SetProperty(int, int propertyId, int value, int flags)
@@ -340,7 +362,12 @@ IMultipletCapabilities* VideoGrabber2::GetDeviceCapabilities(int device)
     std::lock_guard lock(list.mutex());
     const ListedDevice* listed = list.device(device);
     if (listed == nullptr) return nullptr;
-    return describeDevice(listed->moniker.get(), listed->filter.get(), &listed->record);
+    ComPtr<IBaseFilter> filter = listed->filter;
+    // Where devices are opened only when used, the description opens its own.
+    if (!filter && FAILED(listed->moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                                        reinterpret_cast<void**>(filter.put()))))
+        return nullptr;
+    return describeDevice(listed->moniker.get(), filter.get(), &listed->record);
 }
 
 } // namespace capture

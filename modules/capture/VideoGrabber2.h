@@ -25,14 +25,15 @@ class VideoGrabber2 final : public IVideoGrabber2,
                            public IVideoGrabber2Capabilities {
 public:
     // Attaches to the device list (enumerating the devices for the first grabber);
-    // throws the int -1 when the devices cannot be enumerated.
-    VideoGrabber2();
+    // throws the int -1 when the devices cannot be enumerated. The profile says how
+    // devices are opened and how strictly results are read.
+    explicit VideoGrabber2(const CaptureProfile& profile = moduleCaptureProfile);
     VideoGrabber2(const VideoGrabber2&) = delete;
     VideoGrabber2& operator=(const VideoGrabber2&) = delete;
     ~VideoGrabber2();
 
     // A new grabber, or NULL when it cannot be made; never throws.
-    static VideoGrabber2* create();
+    static VideoGrabber2* create(const CaptureProfile& profile = moduleCaptureProfile);
 
     // IBCommon, alike on every interface.
     void Destroy(int flags) override;
@@ -49,8 +50,10 @@ public:
 
     // IVideoGrabber2: the device id is the index in the device list. -1 for a device
     // outside the list or in use (or while this grabber has one open), or when the
-    // device's format then differs from the request (size; for OpenFormat also rate);
-    // a failed media-layer step gives its result. A failed open leaves nothing behind.
+    // device's format then differs from the request (size; for OpenFormat also rate, and
+    // for Open too where the profile asks); -2 when a device opened only now cannot be
+    // opened; a failed media-layer step gives its result. A failed open leaves nothing
+    // behind.
     int OpenFormat(int deviceId, int rowIndex, int formatIndex, float rate, int width, int height,
                    IVideoCallback* callback) override;
     int Open(int deviceId, int reserved, float rate, int width, int height, IVideoCallback* callback) override;
@@ -85,7 +88,10 @@ private:
 
     int open(int deviceId, int formatIndex, float rate, int width, int height, IVideoCallback* callback,
              bool matchRate);
+    // result, or -1 for a success other than S_OK where the profile needs exactly S_OK.
+    int step(media::HRESULT result) const;
     int createGraph();
+    int takeDeviceFilter(const ListedDevice& device);
     int buildGraph(media::IBaseFilter* device, const DeviceRecord& record);
     void removeDownstream(media::IBaseFilter* filter);
     // Stops, takes the graph apart and frees the device. Holds the list's mutex.
@@ -93,6 +99,7 @@ private:
     template <class Call>
     int propertyCall(int propertyId, Call call);
 
+    const CaptureProfile& profile_;
     int device_ = -1;
     media::ComPtr<media::IBaseFilter> deviceFilter_;
     media::ComPtr<media::IAMVideoProcAmp> amplifier_;

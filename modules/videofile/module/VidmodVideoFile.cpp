@@ -6,11 +6,14 @@
 #include "core/YCheck.h"
 #include "core/YMemory.h"
 #include "core/YStrings.h"
+#include "modules/capture/CaptureProfile.h"
 #include "modules/common/CameraFrame.h"
 #include "modules/common/ModuleGuard.h"
 #include "modules/videofile/YVideoReader.h"
 
 #include <cstdio>
+
+const CaptureProfile& moduleCaptureProfile = videoFileCaptureProfile;
 
 namespace {
 

@@ -153,6 +153,47 @@ TEST_F(VideoGrabber2Test, OpenFormatTakesTheFormatByIndexAndNeedsItsRate)
     EXPECT_EQ(currentFormat(*grabber, 0), 1);
 }
 
+// The video-file module's build: devices are listed without being opened (one that
+// cannot stream too), each is opened only while used, Open needs the rate as well, and
+// property calls answer 0 whatever the device says.
+TEST_F(VideoGrabber2Test, TheVideoFileBuildOpensDevicesOnlyWhileUsed)
+{
+    ytest::FakeV4l2Device stillCamera = fakeCamera("No streaming", {{V4L2_PIX_FMT_BGR24, 64, 48, {30}}});
+    stillCamera.deviceCaps = V4L2_CAP_VIDEO_CAPTURE;
+    io.addDevice("/dev/video0", stillCamera);
+    io.addDevice("/dev/video1", cameraWithControls("Full", true));
+    ytest::FakeV4l2Device unknownRate = fakeCamera("Unknown rate", {{V4L2_PIX_FMT_BGR24, 64, 48, {30}}});
+    unknownRate.timePerFrame = {};
+    io.addDevice("/dev/video2", unknownRate);
+    Grabber grabber(VideoGrabber2::create(videoFileCaptureProfile));
+    ASSERT_TRUE(grabber);
+    EXPECT_EQ(io.openCount(), 0);
+    EXPECT_EQ(grabber->GetDeviceCount(), 3);
+    EXPECT_EQ(grabber->GetDeviceCapabilities(0), nullptr);
+    EXPECT_EQ(currentFormat(*grabber, 1), -1);
+    EXPECT_EQ(io.openCount(), 0);
+
+    FrameCollector frames;
+    EXPECT_EQ(grabber->Open(0, 0, 30, 64, 48, &frames), -2);
+    EXPECT_EQ(grabber->Open(2, 0, 30, 64, 48, &frames), -1);
+    EXPECT_EQ(io.openCount(), 0);
+    ASSERT_EQ(grabber->Open(1, 0, 30, 64, 48, &frames), 0);
+    EXPECT_EQ(currentFormat(*grabber, 1), 0);
+    ASSERT_GE(grabber->StartGrabbing(), 0);
+    EXPECT_EQ(grabber->SetProperty(1, 2, 1, 2), 0); // no contrast control: not told
+    EXPECT_TRUE(frames.waitFor(1));
+    EXPECT_EQ(grabber->StopGrabbing(), 0);
+    grabber.reset();
+    EXPECT_EQ(io.openCount(), 0);
+
+    // The capture-device build leaves the device that cannot stream out.
+    Grabber shared(VideoGrabber2::create(directShowCaptureProfile));
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->GetDeviceCount(), 2);
+    FrameCollector more;
+    EXPECT_EQ(shared->Open(1, 0, 30, 64, 48, &more), 0); // the unknown rate passes
+}
+
 // Frames come as 24-bit RGB of the chosen size, with the device index as their source,
 // for as long as the grabber runs, and again after a restart; no thread outlives it.
 TEST_F(VideoGrabber2Test, DeliversFramesBetweenStartAndStopAndLeavesNoThreadBehind)
