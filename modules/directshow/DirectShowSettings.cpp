@@ -41,14 +41,14 @@ YResult mustBeCapturing(const DirectShowCameraData* block)
 
 enum class RangeEnd { minimum, maximum };
 
-// The device's answers are not checked: a device without the property leaves the value.
+// The device's answers are not checked: a device without the property gives 0.
 YResult getValue(void* moduleData, int property, YUInt32* pValue)
 {
     Y_CHECK_NOT_NULL(pValue);
     DirectShowCameraData* block = dataOf(moduleData);
     Y_RETURN_IF_FAILED(mustBeCapturing(block));
     ComScope com;
-    int value = static_cast<int>(*pValue), flags = 0;
+    int value = 0, flags = 0;
     block->capturer->GetProperty(theCamera, anyDevice, property, &value, &flags);
     *pValue = static_cast<YUInt32>(value);
     return Y_OK;

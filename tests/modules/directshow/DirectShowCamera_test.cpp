@@ -270,6 +270,9 @@ TEST_F(DirectShowCameraTest, WithoutCameraControlsTheSettingsFailWhileCaptureRun
     EXPECT_EQ(ytest::lastMessage(), L"Could not get quality props");
     EXPECT_EQ(camera->GetAutomaticSettings(camera->ModuleData, &automatic), 0);
     EXPECT_EQ(automatic, Y_TRUE); // unchanged
+    YUInt32 exposure = 77;
+    EXPECT_EQ(camera->GetExposure(camera->ModuleData, &exposure), 0); // not checked
+    EXPECT_EQ(exposure, 0u);
     YObjectFree(expectFrame(camera, 64, 48));
     stop(camera);
 }
