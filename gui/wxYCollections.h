@@ -260,7 +260,7 @@ public:
         if (count == 1) return this->RemoveAt(index);
         if (index < 0) wxYException::RaiseArgumentOutOfRange(L"index is less than zero", L"index");
         if (count < 0) wxYException::RaiseArgumentOutOfRange(L"count is less than zero", L"count");
-        if (index + count > GetCount())
+        if (static_cast<YInt64>(index) + count > GetCount())
             wxYException::RaiseArgumentWithoutParameter(L"index plus count is greater than GetCount()");
         // From the end, so that the indices still to remove stay valid. Each element
         // leaves the cache as soon as the library has removed it, so that the cache
@@ -458,7 +458,8 @@ private:
 
     FromHandleProc fromHandle_;
     GetCapacityProc getCapacity_;
-    SetCapacityProc setCapacity_;
+    // Checked with its pair; no operation here changes the capacity.
+    [[maybe_unused]] SetCapacityProc setCapacity_;
 };
 
 // Abstract: a native owner's record list with a count, read from the library on every
