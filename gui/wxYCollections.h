@@ -160,7 +160,9 @@ private:
     std::vector<T*> items_;
 };
 
-inline void requireProcedure(const void* procedure, const wchar_t* name)
+// Raises wxYArgumentNullException with the name for a NULL procedure (or owner).
+template <typename Pointer>
+void requireProcedure(Pointer procedure, const wchar_t* name)
 {
     if (procedure == nullptr) wxYException::RaiseArgumentNull(name);
 }
@@ -181,9 +183,9 @@ public:
                                       bool ownsElements)
         : getCount_(pGetCountProc), get_(pGetProc), fromHandle_(pFromHandleProc), ownsElements_(ownsElements)
     {
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetCountProc), L"pGetCountProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetProc), L"pGetProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pFromHandleProc), L"pFromHandleProc");
+        detail::requireProcedure(pGetCountProc, L"pGetCountProc");
+        detail::requireProcedure(pGetProc, L"pGetProc");
+        detail::requireProcedure(pFromHandleProc, L"pFromHandleProc");
         cache_.Fill(
             [this] {
                 YInt32 n = 0;
@@ -294,6 +296,17 @@ protected:
     {
     }
 
+    // The checks that open both derived constructors, in their order.
+    template <typename FromHandleProc>
+    static void RequireListProcedures(wxYObject* pOwner, GetCountProc pGetCountProc, GetProc pGetProc,
+                                      FromHandleProc pFromHandleProc)
+    {
+        requireOwner(pOwner);
+        requireProcedure(pGetCountProc, L"pGetCountProc");
+        requireProcedure(pGetProc, L"pGetProc");
+        requireProcedure(pFromHandleProc, L"pFromHandleProc");
+    }
+
     // Fills the cache; run by the derived constructor once its procedures are checked.
     template <typename Capacity, typename Create>
     void Fill(Capacity capacity, Create create)
@@ -353,12 +366,9 @@ public:
         : Base(pOwner, pGetCountProc, pGetProc, pRemoveAtProc, pRemoveRangeProc, pRemoveAllProc),
           fromHandle_(pFromHandleProc), add_(pAddProc), insert_(pInsertProc)
     {
-        detail::requireOwner(pOwner);
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetCountProc), L"pGetCountProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetProc), L"pGetProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pFromHandleProc), L"pFromHandleProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pAddProc), L"pAddProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pRemoveAtProc), L"pRemoveAtProc");
+        this->RequireListProcedures(pOwner, pGetCountProc, pGetProc, pFromHandleProc);
+        detail::requireProcedure(pAddProc, L"pAddProc");
+        detail::requireProcedure(pRemoveAtProc, L"pRemoveAtProc");
         this->Fill([](YInt32 n) { return n; },
                    [this](HYObject handle) { return fromHandle_(handle, this->Owner()); });
     }
@@ -411,15 +421,12 @@ public:
         : Base(pOwner, pGetCountProc, pGetProc, pRemoveAtProc, pRemoveRangeProc, pRemoveAllProc),
           fromHandle_(pFromHandleProc), getCapacity_(pGetCapacityProc), setCapacity_(pSetCapacityProc)
     {
-        detail::requireOwner(pOwner);
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetCountProc), L"pGetCountProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetProc), L"pGetProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pFromHandleProc), L"pFromHandleProc");
+        this->RequireListProcedures(pOwner, pGetCountProc, pGetProc, pFromHandleProc);
         if (pGetCapacityProc == nullptr && pSetCapacityProc != nullptr)
             wxYException::RaiseArgumentWithoutParameter(L"pSetCapacityProc is not NULL when pGetCapacityProc is NULL");
         if (pGetCapacityProc != nullptr && pSetCapacityProc == nullptr)
             wxYException::RaiseArgumentNull(L"pSetCapacityProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pRemoveAtProc), L"pRemoveAtProc");
+        detail::requireProcedure(pRemoveAtProc, L"pRemoveAtProc");
         // Room for the native capacity; a list without capacity procedures gets room for
         // its count.
         this->Fill([this](YInt32 n) { return getCapacity_ != nullptr ? GetCapacity() : n; },
@@ -480,7 +487,7 @@ protected:
     wxYSimpleReadOnlyCollection(wxYObject* pOwner, GetCountProc pGetCountProc) : owner_(pOwner), getCount_(pGetCountProc)
     {
         detail::requireOwner(pOwner);
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetCountProc), L"pGetCountProc");
+        detail::requireProcedure(pGetCountProc, L"pGetCountProc");
     }
 
     HYObject OwnerHandle() const { return owner_->GetHandle(); }
@@ -504,8 +511,8 @@ public:
                                 GetAllProc pGetAllProc)
         : Base(pOwner, pGetCountProc), get_(pGetProc), getAll_(pGetAllProc)
     {
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetProc), L"pGetProc");
-        detail::requireProcedure(reinterpret_cast<const void*>(pGetAllProc), L"pGetAllProc");
+        detail::requireProcedure(pGetProc, L"pGetProc");
+        detail::requireProcedure(pGetAllProc, L"pGetAllProc");
     }
 
     // The library checks the index.

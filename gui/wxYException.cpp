@@ -37,14 +37,10 @@ wxYException* createPlain(const ErrorFields& f)
 {
     return new Class(f.message);
 }
+// The file family takes the parameter name as its file name: the core records the path
+// of a missing or unloadable file there.
 template <typename Class>
 wxYException* createArgument(const ErrorFields& f)
-{
-    return new Class(f.message, f.paramName);
-}
-// The core records the path of a missing or unloadable file as the parameter name.
-template <typename Class>
-wxYException* createFile(const ErrorFields& f)
 {
     return new Class(f.message, f.paramName);
 }
@@ -62,7 +58,7 @@ wxYException* createClr(const ErrorFields& f)
 #define Y_EXCEPTION_CREATE_Plain createPlain
 #define Y_EXCEPTION_CREATE_ArgumentRoot createArgument
 #define Y_EXCEPTION_CREATE_Argument createArgument
-#define Y_EXCEPTION_CREATE_File createFile
+#define Y_EXCEPTION_CREATE_File createArgument
 #define Y_EXCEPTION_CREATE_ExternalRoot createExternal
 #define Y_EXCEPTION_CREATE_External createExternal
 #define Y_EXCEPTION_CREATE_Clr createClr

@@ -7,6 +7,7 @@
 #include "core/YObjectInternal.h"
 #include "exception_assertions.h"
 #include "images/formats/YImageFormat.h"
+#include "native_face_template.h"
 #include "surveillance/YSurveillanceEventDetails.h"
 
 #include <algorithm>
@@ -150,26 +151,18 @@ wxYObject* newRecordWrapper(HYObject handle) { return new wxYObject(handle, YFac
 
 typedef wxYObjectCollection<wxYObject> RecordCollection;
 
+// A face template and a wrapper over it.
 struct FaceTemplateObject {
     explicit FaceTemplateObject(int recordCount)
+        : native(recordCount),
+          wrapper(std::make_unique<wxYObject>(native.handle, YFaceTemplateTypeDescriptor(), false)), handle(native.handle)
     {
-        EXPECT_EQ(YFaceTemplateCreate(&handle), 0);
-        for (int i = 0; i < recordCount; ++i) {
-            HYFaceRecord record = nullptr;
-            EXPECT_EQ(YFaceTemplateAddRecord(handle, 0, &record), 0);
-        }
-        wrapper = std::make_unique<wxYObject>(handle, YFaceTemplateTypeDescriptor(), true);
     }
-    std::vector<HYObject> records() const
-    {
-        YInt32 count = 0;
-        EXPECT_EQ(YFaceTemplateGetRecordCount(handle, &count), 0);
-        std::vector<HYObject> handles(static_cast<size_t>(count));
-        for (YInt32 i = 0; i < count; ++i) EXPECT_EQ(YFaceTemplateGetRecord(handle, i, &handles[i]), 0);
-        return handles;
-    }
-    HYObject handle = nullptr;
+    std::vector<HYObject> records() const { return native.records(); }
+
+    guitest::NativeFaceTemplate native;
     std::unique_ptr<wxYObject> wrapper;
+    HYObject handle;
 };
 
 std::unique_ptr<RecordCollection> recordCollection(const FaceTemplateObject& faceTemplate,

@@ -1,9 +1,9 @@
 #include "gui/wxYObject.h"
 
 #include "biometrics/templates/YFaceRecord.h"
-#include "biometrics/templates/YFaceTemplate.h"
 #include "exception_assertions.h"
 #include "images/formats/YImageFormat.h"
+#include "native_face_template.h"
 
 #include <memory>
 
@@ -16,25 +16,7 @@ bool isDummy(const wxYObject* object)
     return object != nullptr && object->GetClassInfo() == wxCLASSINFO(wxYDummyObject);
 }
 
-// A face template with records, freed at the end of the test.
-struct FaceTemplate {
-    explicit FaceTemplate(int recordCount)
-    {
-        EXPECT_EQ(YFaceTemplateCreate(&handle), 0);
-        for (int i = 0; i < recordCount; ++i) {
-            HYFaceRecord record = nullptr;
-            EXPECT_EQ(YFaceTemplateAddRecord(handle, 0, &record), 0);
-        }
-    }
-    ~FaceTemplate() { YObjectFree(handle); }
-    HYFaceRecord record(YInt32 index) const
-    {
-        HYFaceRecord record = nullptr;
-        EXPECT_EQ(YFaceTemplateGetRecord(handle, index, &record), 0);
-        return record;
-    }
-    HYFaceTemplate handle = nullptr;
-};
+using FaceTemplate = guitest::NativeFaceTemplate;
 
 } // namespace
 
