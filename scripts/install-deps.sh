@@ -24,6 +24,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # HTTP client of the IP camera modules (Cisco logins, Mobotix HTTP streams)
   libcurl4-openssl-dev
+  # GUI binding and application
+  libwxgtk3.2-dev
   # time-zone database: local-time conversions and their tests
   tzdata
   # media fetching
