@@ -16,8 +16,10 @@
 // Printed per table set, eye source and set of people (held out; all): for each kind of
 // pair the count, min, median, 90th percentile and max of the score (nearest rank), the
 // share at 48 or more and the mean agreement of the first blocks (the share of their
-// 18144 bits that agree); and how many of the 18144 bit positions of the first block
-// are set by 25 to 75 percent of the faces.
+// 18144 bits that agree); the separation d' of all genuine against the impostor scores
+// and the highest impostor pair; and how many of the 18144 bit positions of the first
+// block are set by 25 to 75 percent of the faces (each face counting once, and each
+// person weighing the same). Optional argument: another labels file.
 #include "biometrics/extractors/face/features/CountAgreeingBits.h"
 #include "biometrics/matchers/YfacesMatcher.h"
 #include "biometrics/templates/FaceRecordInternal.h"
@@ -37,6 +39,7 @@
 namespace {
 
 using namespace faces;
+using tools::savedTemplate;
 
 constexpr int blockBits = 18144;
 constexpr int acceptedScore = 48;
@@ -51,16 +54,6 @@ struct Entry {
     std::vector<YByte> saved;  // the saved template
     std::vector<YByte> block0; // the first block of its first record
 };
-
-std::vector<YByte> savedTemplate(HYFaceTemplate hTemplate)
-{
-    YSizeType size = 0;
-    check(YFaceTemplateGetSize(hTemplate, 0, &size), "YFaceTemplateGetSize");
-    std::vector<YByte> bytes(size);
-    check(YFaceTemplateSaveToMemory(hTemplate, bytes.data(), size, 0, &size), "YFaceTemplateSaveToMemory");
-    bytes.resize(size);
-    return bytes;
-}
 
 std::vector<YByte> firstBlock(HYFaceTemplate hTemplate)
 {

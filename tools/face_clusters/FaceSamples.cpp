@@ -1,6 +1,5 @@
 #include "tools/face_clusters/FaceSamples.h"
 
-#include "core/YErrors.h"
 #include "core/YMemory.h"
 #include "core/YParameters.h"
 #include "images/YImageCopy.h"
@@ -15,20 +14,6 @@
 namespace faces {
 
 namespace {
-
-std::string describe(const char* call, YResult result)
-{
-    std::string text = std::string(call) + " failed with " + std::to_string(result);
-    const YErrorRecord* record = YErrorGetLast();
-    const YResult length = record != nullptr ? YErrorGetMessageA(record, nullptr) : -1;
-    if (length > 0) {
-        std::string message(static_cast<size_t>(length) + 1, '\0');
-        YErrorGetMessageA(record, message.data());
-        message.resize(static_cast<size_t>(length));
-        text += ": " + message;
-    }
-    return text;
-}
 
 Split splitNamed(const std::string& word, const std::string& line)
 {
@@ -198,13 +183,6 @@ std::vector<Face> videoFaces(HYFaceExtractor hExtractor, const LabelledSource& l
 }
 
 } // namespace
-
-CallFailed::CallFailed(const char* call, YResult result) : std::runtime_error(describe(call, result)) {}
-
-void check(YResult result, const char* call)
-{
-    if (result < 0) throw CallFailed(call, result);
-}
 
 std::vector<LabelledSource> readLabels(const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "biometrics/extractors/face/YFaceExtractor.h"
 #include "core/YObject.h"
 #include "images/YImage.h"
+#include "tools/support/LibraryCalls.h"
 
 #include <memory>
 #include <stdexcept>
@@ -15,19 +16,11 @@
 
 namespace faces {
 
-struct ObjectFree {
-    void operator()(HYObject object) const { YObjectFree(object); }
-};
-using Object = std::unique_ptr<YObject, ObjectFree>;
+using tools::CallFailed;
+using tools::check;
+using tools::Object;
+using tools::ObjectFree;
 using SharedObject = std::shared_ptr<YObject>;
-
-// A failed library call: its name, its result and the thread's error message.
-class CallFailed : public std::runtime_error {
-public:
-    CallFailed(const char* call, YResult result);
-};
-
-void check(YResult result, const char* call);
 
 enum class Split { train, heldOut };
 
