@@ -69,15 +69,18 @@ bench: deps
 	@set -e; for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 
 # The trained face tables regenerated from OpenCV's frontal-face cascade, and the
-# placeholder cluster tables of the face features (data/README.md);
-# the result is committed and must come out byte for byte the same.
+# cluster tables of the face features trained on the fetched test media (data/README.md);
+# the result is committed and must come out byte for byte the same. The cluster trainer
+# finds its faces with the detector, so it is built after the cascades are rewritten.
 tables: deps
 	scripts/install-deps.sh --bench
 	cmake -S . -B build-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_TESTS=OFF -DVIGILUX_BUILD_TOOLS=ON
 	cmake --build build-tools -j $(JOBS) --target face_cascades_convert finger_ridge_kernels_generate
 	build-tools/bin/face_cascades_convert /usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml \
 	  data/face_cascades
-	tools/face_clusters/placeholder_clusters.sh data/face_clusters
+	cmake --build build-tools -j $(JOBS) --target train_face_clusters
+	scripts/fetch-media.sh
+	build-tools/bin/train_face_clusters data/face_clusters
 	build-tools/bin/finger_ridge_kernels_generate data/finger_ridge_kernels
 
 # Real fuzzing runs with clang's libFuzzer, FUZZ_SECONDS per target.

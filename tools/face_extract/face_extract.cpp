@@ -16,6 +16,7 @@
 #include "images/YImageCopy.h"
 #include "images/YImagePixels.h"
 #include "images/formats/YImageFormat.h"
+#include "tools/support/LibraryCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,10 +33,9 @@
 
 namespace {
 
-struct ObjectFree {
-    void operator()(HYObject object) const { YObjectFree(object); }
-};
-using Object = std::unique_ptr<YObject, ObjectFree>;
+using tools::check;
+using tools::Object;
+using tools::savedTemplate;
 
 struct Options {
     std::string image;
@@ -49,32 +49,6 @@ struct Options {
 class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// A failed library call: its result and the thread's error message.
-class CallFailed : public std::runtime_error {
-public:
-    CallFailed(const char* call, YResult result) : std::runtime_error(describe(call, result)) {}
-
-private:
-    static std::string describe(const char* call, YResult result)
-    {
-        std::string text = std::string(call) + " failed with " + std::to_string(result);
-        const YErrorRecord* record = YErrorGetLast();
-        const YResult length = record != nullptr ? YErrorGetMessageA(record, nullptr) : -1;
-        if (length > 0) {
-            std::string message(static_cast<size_t>(length) + 1, '\0');
-            YErrorGetMessageA(record, message.data());
-            message.resize(static_cast<size_t>(length));
-            text += ": " + message;
-        }
-        return text;
-    }
-};
-
-void check(YResult result, const char* call)
-{
-    if (result < 0) throw CallFailed(call, result);
-}
 
 const char* const usage =
     "usage: face_extract [--size small|medium|large|verylarge] [--min-iod N] [--eyes x1,y1,x2,y2]\n"
@@ -212,16 +186,6 @@ std::vector<YFaceDetectionDetails> facesOf(HYFaceExtractor hExtractor, HYImage h
     }
     YMemFree(faces);
     return all;
-}
-
-std::vector<YByte> savedTemplate(HYFaceTemplate hTemplate)
-{
-    YSizeType size = 0;
-    check(YFaceTemplateGetSize(hTemplate, 0, &size), "YFaceTemplateGetSize");
-    std::vector<YByte> bytes(size);
-    check(YFaceTemplateSaveToMemory(hTemplate, bytes.data(), size, 0, &size), "YFaceTemplateSaveToMemory");
-    bytes.resize(size);
-    return bytes;
 }
 
 void printFace(int index, const YFaceDetectionDetails& details, YInt32 status, HYFaceTemplate hTemplate)

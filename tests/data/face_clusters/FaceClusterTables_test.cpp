@@ -27,8 +27,8 @@ TEST(FaceClusterTables, EveryVectorHoldsItsNormAndPositiveMagnitudes)
     }
 }
 
-// Pins the generated tables (the placeholder: magnitudes 1, norms sqrt(128)): a change
-// of the recipe or of its inputs must come with a new value here and a note in
+// Pins the trained tables (tools/face_clusters/train_face_clusters, k = 6, seed 29): a
+// change of the recipe or of its inputs must come with a new value here and a note in
 // data/README.md.
 TEST(FaceClusterTables, ChecksumPinsTheTables)
 {
@@ -36,7 +36,7 @@ TEST(FaceClusterTables, ChecksumPinsTheTables)
     for (const auto& table : FaceClusterTables)
         for (const auto& vector : table)
             for (YDouble value : vector) sum.add(std::bit_cast<YUInt64>(value));
-    EXPECT_EQ(sum.value(), 0x19b7734062c63b01ull) << std::hex << sum.value();
+    EXPECT_EQ(sum.value(), 0xa9edbf9b48bb1e7aull) << std::hex << sum.value();
 }
 
 } // namespace

@@ -23,10 +23,10 @@ struct GoldenTemplate {
 };
 
 inline constexpr GoldenTemplate goldenTemplates[] = {
-    {YFEX_TEMPLATE_SIZE_SMALL, 1, 0x7364a2a5e6e7a911ull},
-    {YFEX_TEMPLATE_SIZE_MEDIUM, 5, 0xfe54d272afa9aaefull},
-    {YFEX_TEMPLATE_SIZE_LARGE, 9, 0x9eb0fd14011092beull},
-    {YFEX_TEMPLATE_SIZE_VERY_LARGE, 25, 0x17ce225151c56216ull},
+    {YFEX_TEMPLATE_SIZE_SMALL, 1, 0x1b3ecc492c50f75cull},
+    {YFEX_TEMPLATE_SIZE_MEDIUM, 5, 0xce84a0b1d81115adull},
+    {YFEX_TEMPLATE_SIZE_LARGE, 9, 0xc6e41966390ef334ull},
+    {YFEX_TEMPLATE_SIZE_VERY_LARGE, 25, 0x9bbc396844551932ull},
 };
 
 // FNV-1a of the template's saved bytes; 0 when it cannot be saved.

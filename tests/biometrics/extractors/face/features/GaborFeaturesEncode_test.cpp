@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -150,15 +151,21 @@ TEST_F(ClusterChoice, PointOfNormZeroTakesTableZero)
     EXPECT_EQ(chosenTables(zero, uniformPoint(1.0)), (std::array<int, 2>{0, 1}));
 }
 
-// The placeholder tables divide by 1 and change no bit.
-TEST(GaborFeaturesEncode, PlaceholderTablesAreTheIdentity)
+// Tables whose magnitudes are all 1 divide by 1 and change no bit: encoding with them is
+// encoding without cluster normalisation.
+TEST(GaborFeaturesEncode, TablesOfOnesAreTheIdentity)
 {
     const std::vector<YDouble> points = randomPoints(blockPoints, 11);
+    constexpr int tableCount = 6;
+    std::vector<YDouble> ones(static_cast<size_t>(tableCount) * blockPoints * vectorLength, 1.0);
+    for (size_t v = 0; v < ones.size(); v += vectorLength) ones[v] = std::sqrt(128.0);
+    const ClusterTableSet tables{ones.data(), tableCount, blockPoints, vectorLength};
     YByte* clustered = nullptr;
     YByte* plain = nullptr;
     YInt32 clusteredSize = 0;
     YInt32 plainSize = 0;
-    ASSERT_EQ(GaborFeaturesEncode(points.data(), blockPoints, scales, orientations, Y_TRUE, &clustered, &clusteredSize),
+    ASSERT_EQ(GaborFeaturesEncodeWithClusters(points.data(), blockPoints, scales, orientations, &tables, &clustered,
+                                              &clusteredSize),
               0);
     Block ownedClustered(clustered);
     ASSERT_EQ(GaborFeaturesEncode(points.data(), blockPoints, scales, orientations, Y_FALSE, &plain, &plainSize), 0);
