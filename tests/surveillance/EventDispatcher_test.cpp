@@ -1,7 +1,6 @@
 #include "surveillance/EventDispatcher.h"
 
-#include "core/YObjectInternal.h"
-#include "pipeline_records.h"
+#include "event_fixture.h"
 #include "support/error_assertions.h"
 
 #include <gtest/gtest.h>
@@ -44,21 +43,13 @@ YResult recordCall(HYSurveillance hSurveillance, YInt32 kind, HYSurveillanceEven
     return 0;
 }
 
-class EventDispatcherTest : public ::testing::Test {
+class EventDispatcherTest : public ytest::EventDispatcherFixture {
 protected:
     void SetUp() override
     {
-        ytest::resetCountedObjectFrees();
-        engine = ytest::makeCountedObject();
+        EventDispatcherFixture::SetUp();
         recorder.engine = engine;
-        ASSERT_EQ(EventDispatcherInit(&dispatcher, engine, &enrollmentSize, &identificationSize), 0);
         for (YInt32 tag = 0; tag < 16; ++tag) registrations.push_back({&recorder, tag});
-    }
-
-    void TearDown() override
-    {
-        EventDispatcherFree(&dispatcher);
-        YObjectFree(engine);
     }
 
     YResult add(YInt32 kind, YInt32 tag)
@@ -75,10 +66,6 @@ protected:
         return result;
     }
 
-    YInt32 enrollmentSize = 64;
-    YInt32 identificationSize = 64;
-    HYSurveillance engine = nullptr;
-    EventDispatcher dispatcher;
     Recorder recorder;
     std::vector<Registration> registrations;
 };

@@ -18,7 +18,7 @@ FrameRecord* makeFrame(YInt32 faceCount, YInt32 references)
     return frame;
 }
 
-void appendEntry(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex)
+void appendEntry(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex, HYObject faceTemplate)
 {
     ASSERT_EQ(TrackRecordGrow(track), 0);
     const YInt32 index = track->entryCount;
@@ -28,7 +28,7 @@ void appendEntry(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex)
     entry.frame = frame;
     entry.image = frame->image;
     entry.grayscaleImage = frame->grayscaleImage;
-    entry.faceTemplate = makeCountedObject();
+    entry.faceTemplate = faceTemplate != nullptr ? faceTemplate : makeCountedObject();
     entry.extractionStatus = 1;
     track->entryCount = index + 1;
 }

@@ -14,7 +14,8 @@ namespace ytest {
 FrameRecord* makeFrame(YInt32 faceCount = 0, YInt32 references = 1);
 
 // Appends an entry that holds one reference of frame (which may be shared by several
-// entries), with the frame's images, a counted template and extraction status 1.
-void appendEntry(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex);
+// entries), with the frame's images, extraction status 1 and the given template (NULL:
+// a counted object in its place), which the track then owns.
+void appendEntry(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex, HYObject faceTemplate = nullptr);
 
 } // namespace ytest
