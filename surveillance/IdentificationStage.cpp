@@ -127,5 +127,5 @@ void IdentificationStageIdentify(IdentificationStage* stage, HYMatcher matcher, 
     // Templates trimmed since the snapshot was taken read NULL.
     for (YInt32 index = 0; index < snapshot->entryCount; ++index)
         snapshot->entries[index].faceTemplate = track.entries[index].faceTemplate;
-    raiseStageEvent(stage->events, kEventSubjectTracked, snapshot);
+    raiseStageEvent(stage->events, ysekSubjectTracked, snapshot);
 }

@@ -1,15 +1,11 @@
 // How the tracking and identification stages report: every event leaves through one
 // raise function, so that the stages do not depend on who receives it. The engine
-// points it at its event dispatcher; tests point it at a recorder.
+// points it at its event dispatcher; tests may point it at a recorder.
 #pragma once
 
 #include "core/YErrors.h"
 #include "core/YTypes.h"
-
-// The event kinds that the tracking and identification stages raise.
-inline constexpr YInt32 kEventSubjectAppeared = 3;
-inline constexpr YInt32 kEventSubjectTracked = 4;
-inline constexpr YInt32 kEventSubjectDisappeared = 5;
+#include "surveillance/EventDispatcher.h"
 
 // Raises kind with record (a track record or a snapshot); the answer is the raise's
 // result (a failure to build the event's details).
@@ -24,4 +20,13 @@ struct StageEvents {
 inline YResult raiseStageEvent(const StageEvents& events, YInt32 kind, void* record)
 {
     return events.raise != nullptr ? events.raise(events.context, kind, record) : 0;
+}
+
+// Events raised through dispatcher.
+inline StageEvents dispatcherEvents(EventDispatcher* dispatcher)
+{
+    return StageEvents{[](void* context, YInt32 kind, void* record) {
+                           return EventDispatcherRaise(static_cast<EventDispatcher*>(context), kind, record);
+                       },
+                       dispatcher};
 }

@@ -62,7 +62,7 @@ void TrackEnd(TrackRecord* track, HYFaceExtractor extractor, const StageEvents& 
         std::lock_guard guard(*track->lock);
         track->ended = Y_TRUE;
         track->faceExtractor = extractor;
-        raiseStageEvent(events, kEventSubjectDisappeared, track);
+        raiseStageEvent(events, ysekSubjectDisappeared, track);
     }
     TrackRelease(track);
 }

@@ -163,7 +163,7 @@ void startTrack(TrackingStage& stage, TrackRecord* item, TrackRecord** ppSnapsho
     std::lock_guard trackGuard(*item->lock);
     TrackRecord* snapshot = nullptr;
     YResult result = TrackSnapshotTake(item, slot->extractor, &snapshot);
-    if (result >= 0) result = raiseStageEvent(stage.events, kEventSubjectAppeared, snapshot);
+    if (result >= 0) result = raiseStageEvent(stage.events, ysekSubjectAppeared, snapshot);
     // The track ends at the next ageing pass.
     if (result < 0) item->errorCode = result;
     *ppSnapshot = snapshot;
