@@ -40,27 +40,35 @@ YInt32 scoreOf(HYMatcher matcher, const Bytes& probe, const Bytes& gallery)
 
 } // namespace
 
-Bytes galleryTemplateScoring(const Bytes& probeBlock, YInt32 score)
+Bytes blockScoring(const Bytes& block, BlockRole role, YInt32 score)
 {
-    if (score == 0) return faceTemplateOf(randomBlock(extractorBlockSize, 977));
+    if (score == 0) return randomBlock(extractorBlockSize, 977);
     HYMatcher matcher = nullptr;
     if (YMatcherCreate(&matcher) < 0) throw std::runtime_error("no matcher");
-    const Bytes probe = faceTemplateOf(probeBlock);
+    const Bytes fixed = faceTemplateOf(block);
+    auto scoreOfBits = [&](int bits) {
+        const Bytes other = faceTemplateAgreeingOn(block, bits);
+        return role == BlockRole::Probe ? scoreOf(matcher, fixed, other) : scoreOf(matcher, other, fixed);
+    };
     // The score grows with the agreeing bits: the fewest bits that reach it.
     int low = extractorBlockBits / 2;
     int high = extractorBlockBits;
     while (low < high) {
         const int middle = (low + high) / 2;
-        if (scoreOf(matcher, probe, faceTemplateAgreeingOn(probeBlock, middle)) >= score)
+        if (scoreOfBits(middle) >= score)
             high = middle;
         else
             low = middle + 1;
     }
-    Bytes gallery = faceTemplateAgreeingOn(probeBlock, low);
-    const YInt32 reached = scoreOf(matcher, probe, gallery);
+    const YInt32 reached = scoreOfBits(low);
     YObjectFree(matcher);
     if (reached != score) throw std::runtime_error("score not reachable");
-    return gallery;
+    return blockAgreeingOn(block, low);
+}
+
+Bytes galleryTemplateScoring(const Bytes& probeBlock, YInt32 score)
+{
+    return faceTemplateOf(blockScoring(probeBlock, BlockRole::Probe, score));
 }
 
 TrackRecord* makeWorkItem(const YFaceRectangle& rectangle, HYFaceTemplate faceTemplate, FrameRecord* frame,
@@ -104,7 +112,7 @@ YResult EventLog::record(void* context, YInt32 kind, void* record)
     event.trackBestMatches.assign(track->trackBestMatches, track->trackBestMatches + track->trackBestMatchCount);
     std::lock_guard guard(log->lock_);
     log->events_.push_back(std::move(event));
-    return 0;
+    return kind == log->failKind_ ? Y_ERROR_OUT_OF_MEMORY : 0;
 }
 
 std::vector<LoggedEvent> EventLog::all() const

@@ -24,8 +24,13 @@ Matches scoresAndIds(const std::vector<YsedMatch>& matches);
 // A one-record, one-block face template object of block, its record's quality set.
 HYFaceTemplate makeFaceTemplate(const Bytes& block, YByte quality = 255);
 
-// A saved face template that the fusion matcher (default settings) scores exactly score
-// against the template of probeBlock; 0 gives an impostor.
+// A block whose one-block face template the fusion matcher (default settings) scores
+// exactly score against the template of block: as the gallery when block is the probe's,
+// as the probe when block is the gallery's. Score 0 gives an impostor.
+enum class BlockRole { Probe, Gallery };
+Bytes blockScoring(const Bytes& block, BlockRole role, YInt32 score);
+
+// The saved gallery template that scores exactly score against the probe of probeBlock.
 Bytes galleryTemplateScoring(const Bytes& probeBlock, YInt32 score);
 
 // A one-face work item at rectangle, owning faceTemplate (may be NULL) and one reference
@@ -52,6 +57,8 @@ struct LoggedEvent {
 class EventLog {
 public:
     StageEvents events() { return StageEvents{&EventLog::record, this}; }
+    // Raises of this kind are recorded and then fail with -4, as a failed details object would.
+    void failKind(YInt32 kind) { failKind_ = kind; }
     std::vector<LoggedEvent> all() const;
     std::vector<LoggedEvent> ofKind(YInt32 kind) const;
     size_t countOf(YInt32 kind) const { return ofKind(kind).size(); }
@@ -60,6 +67,7 @@ public:
 private:
     static YResult record(void* context, YInt32 kind, void* record);
     mutable std::mutex lock_;
+    YInt32 failKind_ = 0;
     std::vector<LoggedEvent> events_;
 };
 
