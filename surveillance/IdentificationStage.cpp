@@ -4,8 +4,8 @@
 #include "core/YObject.h"
 #include "core/YParameters.h"
 #include "surveillance/BestMatchMerge.h"
+#include "surveillance/StageThreads.h"
 #include "surveillance/TrackLife.h"
-#include "surveillance/WaitTime.h"
 
 #include <new>
 
@@ -92,19 +92,12 @@ YResult IdentificationStageStart(IdentificationStage* stage)
         Y_RETURN_IF_FAILED(YObjectSetParameterWithPartW(
             matcher, 0, Y_PARAMETER_ID(YM_PARAMETER_MATCHING_THRESHOLD, 0, 0), &stage->matchingThreshold));
     }
-    stage->running = true;
-    RingSetStopped(&stage->queue, Y_FALSE);
-    const YResult result = ThreadPoolStart(&stage->pool);
-    if (result < 0) stage->running = false;
-    return result;
+    return startStageThreads(stage->running, &stage->queue, stage->pool);
 }
 
 void IdentificationStageStop(IdentificationStage* stage)
 {
-    if (stage == nullptr || !stage->running.exchange(false)) return;
-    RingSetStopped(&stage->queue, Y_TRUE);
-    ThreadPoolStop(&stage->pool, kWaitForever);
-    TrackSnapshotDrain(&stage->queue);
+    if (stage != nullptr) stopStageThreads(stage->running, &stage->queue, stage->pool);
 }
 
 void IdentificationStageFree(IdentificationStage* stage)

@@ -6,8 +6,8 @@
 #include "core/YObject.h"
 #include "core/YParameters.h"
 #include "surveillance/BestMatchMerge.h"
+#include "surveillance/StageThreads.h"
 #include "surveillance/TrackLife.h"
-#include "surveillance/WaitTime.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -308,29 +308,18 @@ YResult TrackingStageStartAssociation(TrackingStage* stage, const SlotExtractorS
         for (YUInt32 index = 0; index < stage->slotCount; ++index)
             Y_RETURN_IF_FAILED(configureExtractor(stage->slots[index]->extractor, settings));
     }
-    stage->associationRunning = true;
-    RingSetStopped(&stage->queue, Y_FALSE);
-    const YResult result = ThreadPoolStart(&stage->associationPool);
-    if (result < 0) stage->associationRunning = false;
-    return result;
+    return startStageThreads(stage->associationRunning, &stage->queue, stage->associationPool);
 }
 
 YResult TrackingStageStartResult(TrackingStage* stage)
 {
     Y_CHECK_NOT_NULL(stage);
-    if (stage->resultRunning) return y::raise(Y_ERROR_INVALID_OPERATION);
-    stage->resultRunning = true;
-    const YResult result = ThreadPoolStart(&stage->resultPool);
-    if (result < 0) stage->resultRunning = false;
-    return result;
+    return startStageThreads(stage->resultRunning, nullptr, stage->resultPool);
 }
 
 void TrackingStageStopAssociation(TrackingStage* stage)
 {
-    if (stage == nullptr || !stage->associationRunning.exchange(false)) return;
-    RingSetStopped(&stage->queue, Y_TRUE);
-    ThreadPoolStop(&stage->associationPool, kWaitForever);
-    TrackSnapshotDrain(&stage->queue);
+    if (stage == nullptr || !stopStageThreads(stage->associationRunning, &stage->queue, stage->associationPool)) return;
     std::lock_guard tracking(stage->trackingLock);
     for (YUInt32 index = 0; index < stage->slotCount; ++index) {
         TrackSlot& slot = *stage->slots[index];
@@ -341,8 +330,7 @@ void TrackingStageStopAssociation(TrackingStage* stage)
 
 void TrackingStageStopResult(TrackingStage* stage)
 {
-    if (stage == nullptr || !stage->resultRunning.exchange(false)) return;
-    ThreadPoolStop(&stage->resultPool, kWaitForever);
+    if (stage != nullptr) stopStageThreads(stage->resultRunning, nullptr, stage->resultPool);
 }
 
 void TrackingStageFree(TrackingStage* stage)

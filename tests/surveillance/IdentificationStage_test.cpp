@@ -221,6 +221,9 @@ TEST_F(IdentificationStageTest, StartGivesEveryMatcherTheThreshold)
                   0);
         EXPECT_EQ(threshold, 77);
     }
+    // The tracking stage stops first; its stopped queue ends the waiting threads.
+    trackingRunning = false;
+    RingSetStopped(&snapshots, Y_TRUE);
     IdentificationStageStop(&stage);
     IdentificationStageFree(&stage);
     RingFree(&snapshots, nullptr);
