@@ -204,38 +204,31 @@ TEST_F(YsedGettersTest, ATrackEventDescribesTheTrackAndItsLatestFace)
               0);
 }
 
-TEST_F(YsedGettersTest, AnImageFreedInsideTheCallbackStaysIntact)
+// The latest face's images come only while a snapshot uses the face (the engine may drop
+// its frame otherwise); freeing them inside the callback leaves them intact.
+TEST_F(YsedGettersTest, TheLatestFacesImagesWhileASnapshotUsesIt)
 {
-    makeTrack(1);
-    EXPECT_EQ(inEvent(ysekSubjectTracked, track,
-                      [&](HYSurveillanceEventDetails h) {
-                          HYImage image = nullptr, grayscale = nullptr;
-                          ASSERT_EQ(YsedGetImage(h, &image), 0);
-                          ASSERT_EQ(YsedGetGrayscaleImage(h, &grayscale), 0);
-                          EXPECT_EQ(image, track->entries[1].image);
-                          EXPECT_EQ(grayscale, track->entries[1].grayscaleImage);
-                          YObjectFree(image);
-                          YObjectFree(grayscale);
-                      }),
-              0);
-    EXPECT_EQ(ytest::countedObjectFrees(), 0);
-    EXPECT_EQ(track->entries[1].image->owner, nullptr);
-}
-
-TEST_F(YsedGettersTest, ALatestFaceNoSnapshotUsesGivesNoImages)
-{
-    makeTrack(0);
-    EXPECT_EQ(inEvent(ysekSubjectDisappeared, track,
-                      [&](HYSurveillanceEventDetails h) {
-                          HYImage image = engine, grayscale = engine;
-                          EXPECT_EQ(YsedGetImage(h, &image), 0);
-                          EXPECT_EQ(YsedGetGrayscaleImage(h, &grayscale), 0);
-                          EXPECT_EQ(image, nullptr);
-                          EXPECT_EQ(grayscale, nullptr);
-                      }),
-              0);
-    // The details object did not take them either.
-    EXPECT_EQ(track->entries[1].image->owner, nullptr);
+    for (YInt32 useCount : {1, 0}) {
+        SCOPED_TRACE(useCount);
+        makeTrack(useCount);
+        const TrackEntry& latest = track->entries[1];
+        EXPECT_EQ(inEvent(ysekSubjectTracked, track,
+                          [&](HYSurveillanceEventDetails h) {
+                              HYImage image = engine, grayscale = engine;
+                              ASSERT_EQ(YsedGetImage(h, &image), 0);
+                              ASSERT_EQ(YsedGetGrayscaleImage(h, &grayscale), 0);
+                              EXPECT_EQ(image, useCount != 0 ? latest.image : nullptr);
+                              EXPECT_EQ(grayscale, useCount != 0 ? latest.grayscaleImage : nullptr);
+                              YObjectFree(image);
+                              YObjectFree(grayscale);
+                          }),
+                  0);
+        EXPECT_EQ(ytest::countedObjectFrees(), 0);
+        EXPECT_EQ(latest.image->owner, nullptr);
+        TrackRecordFree(track);
+        track = nullptr;
+        ytest::resetCountedObjectFrees();
+    }
 }
 
 TEST_F(YsedGettersTest, ATrackWithoutFacesHasNoLatestFace)
