@@ -113,7 +113,7 @@ void identifyAgainstWatchList(benchmark::State& state)
     state.counters["comparisons"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
                            benchmark::Counter::kIsRate);
-    state.counters["matches"] = found;
+    state.counters["matches"] = benchmark::Counter(found, benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(identifyAgainstWatchList)
     ->ArgName("templates")
