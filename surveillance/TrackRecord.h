@@ -54,6 +54,9 @@ struct TrackRecord {
     std::recursive_mutex* lock;     // the track's lock, shared by its snapshots; not owned
     HYFaceExtractor faceExtractor;  // the track slot's extractor, set before a track event
     TrackRecord* parent;            // in a snapshot: the track it was copied from
+    YInt32 references;              // in a track: its slot and every snapshot in flight hold one;
+                                    // changed atomically, the last release frees the track
+    YBool ended;                    // in a track: set under the track's lock when it ends
 };
 
 // The M best matches of entry index (places after the valid ones are zero).
@@ -68,7 +71,8 @@ YResult TrackRecordCreate(YInt32 capacity, YInt32 bestMatchCapacity, TrackRecord
 
 // A record of the given capacity (at least the record's entry count) with copies of the
 // record's entries in use, its lock, face index, track index and best matches, and with
-// the record as its parent. Error code, closed flag and face extractor are not copied.
+// the record as its parent. Error code, closed flag, face extractor, references and
+// ended mark are not copied.
 // A snapshot of a track is its copy at the track's own capacity.
 YResult TrackRecordCopy(const TrackRecord* record, YInt32 capacity, TrackRecord** ppCopy);
 

@@ -1,7 +1,6 @@
 #include "surveillance/FrameRecord.h"
 
-#include "counted_object.h"
-#include "core/YMemory.h"
+#include "pipeline_records.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +9,7 @@
 
 namespace {
 
-// A frame whose two images count their frees, with faceCount faces.
-FrameRecord* makeFrame(YInt32 faceCount)
-{
-    FrameRecord* frame = nullptr;
-    EXPECT_EQ(FrameRecordCreate(&frame), 0);
-    frame->image = ytest::makeCountedObject();
-    frame->grayscaleImage = ytest::makeCountedObject();
-    void* faces = nullptr;
-    EXPECT_EQ(YMemAllocZeroed(sizeof(YDetectedFace) * static_cast<YSizeType>(faceCount), &faces), 0);
-    frame->faces = static_cast<YDetectedFace*>(faces);
-    frame->faceCount = faceCount;
-    return frame;
-}
+using ytest::makeFrame;
 
 class FrameRecordTest : public ::testing::Test {
 protected:

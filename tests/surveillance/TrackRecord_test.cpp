@@ -1,6 +1,6 @@
 #include "surveillance/TrackRecord.h"
 
-#include "counted_object.h"
+#include "pipeline_records.h"
 #include "support/error_assertions.h"
 
 #include <gtest/gtest.h>
@@ -23,33 +23,14 @@ protected:
         return track;
     }
 
-    // A frame with two counted images and the given number of references.
-    FrameRecord* makeFrame(YInt32 references)
-    {
-        FrameRecord* frame = nullptr;
-        EXPECT_EQ(FrameRecordCreate(&frame), 0);
-        frame->image = ytest::makeCountedObject();
-        frame->grayscaleImage = ytest::makeCountedObject();
-        FrameRecordSetReferences(frame, references);
-        return frame;
-    }
+    FrameRecord* makeFrame(YInt32 references) { return ytest::makeFrame(0, references); }
 
     // Appends an entry holding one reference of frame, with a counted template and a
     // first best match scored after its frame index.
     void append(TrackRecord* track, FrameRecord* frame, YInt32 frameIndex)
     {
-        ASSERT_EQ(TrackRecordGrow(track), 0);
-        const YInt32 index = track->entryCount;
-        ASSERT_LT(index, track->capacity);
-        TrackEntry& entry = track->entries[index];
-        entry.frameIndex = frameIndex;
-        entry.frame = frame;
-        entry.image = frame->image;
-        entry.grayscaleImage = frame->grayscaleImage;
-        entry.faceTemplate = ytest::makeCountedObject();
-        entry.extractionStatus = 1;
-        entryBestMatches(*track, index)[0] = YsedMatch{frameIndex * 10, &track->entries};
-        track->entryCount = index + 1;
+        ytest::appendEntry(track, frame, frameIndex);
+        entryBestMatches(*track, track->entryCount - 1)[0] = YsedMatch{frameIndex * 10, &track->entries};
     }
 
     std::recursive_mutex lock;
