@@ -1,12 +1,15 @@
 #include "modules/capture/VideoGrabber2.h"
 
 #include "device_fixture.h"
+#include "support/ffmpeg_tool.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -230,6 +233,44 @@ TEST_F(VideoGrabber2Test, DeliversFramesBetweenStartAndStopAndLeavesNoThreadBehi
     EXPECT_TRUE(ytest::threadCountReturnsTo(threadsBefore));
     EXPECT_EQ(io.openCount(), 0);
     EXPECT_EQ(io.mappedCount(), 0);
+}
+
+// An HDV camcorder: a transport stream of 1440 × 1080 MPEG-2 video on PID 0x810, made
+// by the ffmpeg tool; every buffer the device fills holds the whole stream again.
+ytest::FakeV4l2Device hdvCamcorder()
+{
+    const std::string path = std::string(VIGILUX_TEST_TMP_DIR) + "/media-files/hdv-camcorder-1440x1080.ts";
+    EXPECT_TRUE(ytest::makeWithFfmpeg(path, "-f lavfi -i color=c=0x808080:s=1440x1080:r=25 -frames:v 4 "
+                                            "-c:v mpeg2video -g 2 -bf 1 -f mpegts -streamid 0:2064"));
+    std::ifstream file(path, std::ios::binary);
+    auto stream = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file),
+                                                         std::istreambuf_iterator<char>());
+    ytest::FakeV4l2Device device = fakeCamera("HDV camcorder", {{V4L2_PIX_FMT_MPEG, 1440, 1080, {25}}});
+    device.formats[0].sizes.clear(); // an encoder lists no sizes
+    device.current.sizeimage = 1 << 20;
+    device.frames = [stream](uint32_t, const v4l2_pix_format&) { return *stream; };
+    return device;
+}
+
+TEST_F(VideoGrabber2Test, AnHdvCamcordersVideoArrivesThroughTheDemultiplexer)
+{
+    const int threadsBefore = ytest::threadCount();
+    io.addDevice("/dev/video0", hdvCamcorder());
+    {
+        Grabber grabber = newGrabber();
+        ASSERT_TRUE(grabber);
+        FrameCollector frames;
+        ASSERT_EQ(grabber->Open(0, 0, 24.9f, 1440, 1080, &frames), 0);
+        ASSERT_GE(grabber->StartGrabbing(), 0);
+        EXPECT_TRUE(frames.waitFor(3));
+        EXPECT_EQ(grabber->StopGrabbing(), 0);
+        const FramePlaneFormat plane = frames.plane();
+        EXPECT_EQ(plane.width, 1440);
+        EXPECT_EQ(plane.height, 1080);
+        EXPECT_EQ(plane.bitCount, 24);
+    }
+    EXPECT_TRUE(ytest::threadCountReturnsTo(threadsBefore)) << "the demultiplexer's thread ends with the graph";
+    EXPECT_EQ(io.openCount(), 0);
 }
 
 // The device's controls are reached only while grabbing, and only when it has both
