@@ -1,7 +1,7 @@
 #include "modules/capture/VideoGrabber2.h"
 
 #include "device_fixture.h"
-#include "support/ffmpeg_tool.h"
+#include "support/media_file_fixtures.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
@@ -235,14 +235,11 @@ TEST_F(VideoGrabber2Test, DeliversFramesBetweenStartAndStopAndLeavesNoThreadBehi
     EXPECT_EQ(io.mappedCount(), 0);
 }
 
-// An HDV camcorder: a transport stream of 1440 × 1080 MPEG-2 video on PID 0x810, made
-// by the ffmpeg tool; every buffer the device fills holds the whole stream again.
+// An HDV camcorder: every buffer the device fills holds the whole transport stream
+// again.
 ytest::FakeV4l2Device hdvCamcorder()
 {
-    const std::string path = std::string(VIGILUX_TEST_TMP_DIR) + "/media-files/hdv-camcorder-1440x1080.ts";
-    EXPECT_TRUE(ytest::makeWithFfmpeg(path, "-f lavfi -i color=c=0x808080:s=1440x1080:r=25 -frames:v 4 "
-                                            "-c:v mpeg2video -g 2 -bf 1 -f mpegts -streamid 0:2064"));
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(ytest::hdvTransportStream(), std::ios::binary);
     auto stream = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file),
                                                          std::istreambuf_iterator<char>());
     ytest::FakeV4l2Device device = fakeCamera("HDV camcorder", {{V4L2_PIX_FMT_MPEG, 1440, 1080, {25}}});

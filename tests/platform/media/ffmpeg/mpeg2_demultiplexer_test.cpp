@@ -3,7 +3,7 @@
 #include "platform/media/ffmpeg/ffmpeg_classes.h"
 #include "platform/media/ffmpeg/stream_types.h"
 #include "platform/media/source.h"
-#include "support/ffmpeg_tool.h"
+#include "support/media_file_fixtures.h"
 #include "support/media_test_graph.h"
 #include "support/sample_tap.h"
 
@@ -27,14 +27,9 @@ constexpr int streamFrames = 4;
 constexpr int hdvWidth = 1440;
 constexpr int hdvHeight = 1080;
 
-// Four mid-grey 1440 × 1080 MPEG-2 pictures (I, B and P) in a transport stream with the
-// video on PID 0x810, as an HDV camcorder sends them.
-std::vector<uint8_t> hdvTransportStream()
+std::vector<uint8_t> hdvStreamBytes()
 {
-    std::string path = std::string(VIGILUX_TEST_TMP_DIR) + "/media-files/hdv-1440x1080.ts";
-    EXPECT_TRUE(ytest::makeWithFfmpeg(path, "-f lavfi -i color=c=0x808080:s=1440x1080:r=25 -frames:v 4 "
-                                            "-c:v mpeg2video -g 2 -bf 1 -f mpegts -streamid 0:2064"));
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(ytest::hdvTransportStream(), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -158,7 +153,7 @@ struct DemultiplexerGraph {
     {
         registerFfmpegMediaClasses();
         EXPECT_EQ(graph.clock->SetSyncSource(nullptr), S_OK);
-        source = ComPtr<TransportSource>::adopt(new TransportSource(hdvTransportStream(), repeats));
+        source = ComPtr<TransportSource>::adopt(new TransportSource(hdvStreamBytes(), repeats));
         EXPECT_EQ(CoCreateInstance(CLSID_MPEG2Demultiplexer, nullptr, 1, IBaseFilter::iid,
                                    reinterpret_cast<void**>(demultiplexer.put())),
                   S_OK);
