@@ -5,6 +5,7 @@
 #include "modules/capture/SampleFrames.h"
 #include "modules/capture/DeviceCapabilities.h"
 #include "modules/capture/DeviceFormat.h"
+#include "modules/capture/HdvDemultiplexer.h"
 #include "platform/media/pin_helpers.h"
 
 #include <cmath>
@@ -174,8 +175,17 @@ int VideoGrabber2::takeDeviceFilter(const ListedDevice& device)
     return S_OK;
 }
 
-// device → tapping filter → null renderer; the graph inserts whatever converts the
-// device's format to 24-bit RGB.
+// The device's capture pin: its video pin, else its stream pin (an HDV camcorder's).
+ComPtr<IPin> VideoGrabber2::deviceCapturePin(IBaseFilter* device)
+{
+    ComPtr<IPin> pin;
+    if (FAILED(builder_->FindPin(device, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, false, 0, pin.put())))
+        builder_->FindPin(device, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Stream, false, 0, pin.put());
+    return pin;
+}
+
+// device → (HDV: MPEG-2 demultiplexer →) tapping filter → null renderer; the graph
+// inserts whatever decodes and converts the device's format to 24-bit RGB.
 int VideoGrabber2::buildGraph(IBaseFilter* device, const DeviceRecord& record)
 {
     ProxyTransform* transform = nullptr;
@@ -184,16 +194,16 @@ int VideoGrabber2::buildGraph(IBaseFilter* device, const DeviceRecord& record)
     transform_ = ComPtr<ProxyTransform>::adopt(transform);
     transform_->SetCallback(record.sampleCallback, nullptr, record.callbackContext);
 
-    // The MPEG-2 demultiplexer that an HDV stream needs is not part of the media layer.
-    if (isHdv(record)) return E_NOTIMPL;
+    ComPtr<IPin> source;
+    if (isHdv(record)) {
+        result = addHdvDemultiplexer(graph_.get(), deviceCapturePin(device).get(), &demultiplexer_, &source);
+        if (result < 0) return result;
+    }
 
     result = step(graph_->AddFilter(transform_.get(), L"Script processing"));
     if (result < 0) return result;
 
-    ComPtr<IPin> source;
-    if (FAILED(builder_->FindPin(device, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, false, 0,
-                                 source.put())))
-        builder_->FindPin(device, PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, &MEDIATYPE_Stream, false, 0, source.put());
+    if (!isHdv(record)) source = deviceCapturePin(device);
     const ComPtr<IPin> input = firstPinOf(transform_.get(), PINDIR_INPUT);
     const ComPtr<IPin> output = firstPinOf(transform_.get(), PINDIR_OUTPUT);
     if (!source || !input || !output) return S_OK;
@@ -277,6 +287,7 @@ void VideoGrabber2::closeLocked(DeviceList& list)
     }
     control_.reset();
     transform_.reset();
+    demultiplexer_.reset();
     builder_.reset();
     graph_.reset();
     deviceFilter_.reset();

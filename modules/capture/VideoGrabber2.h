@@ -92,6 +92,7 @@ private:
     int step(media::HRESULT result) const;
     int createGraph();
     int takeDeviceFilter(const ListedDevice& device);
+    media::ComPtr<media::IPin> deviceCapturePin(media::IBaseFilter* device);
     int buildGraph(media::IBaseFilter* device, const DeviceRecord& record);
     void removeDownstream(media::IBaseFilter* filter);
     // Stops, takes the graph apart and frees the device. Holds the list's mutex.
@@ -105,6 +106,7 @@ private:
     media::ComPtr<media::IAMVideoProcAmp> amplifier_;
     media::ComPtr<media::IAMCameraControl> cameraControl_;
     media::ComPtr<ProxyTransform> transform_;
+    media::ComPtr<media::IBaseFilter> demultiplexer_; // an HDV graph's; NULL otherwise
     media::ComPtr<media::IGraphBuilder> graph_;
     media::ComPtr<media::ICaptureGraphBuilder2> builder_;
     media::ComPtr<media::IMediaControl> control_;

@@ -39,6 +39,16 @@ inline std::string audioOnlyFile()
     return path;
 }
 
+// An HDV camcorder's transport stream: four mid-grey 1440 × 1080 MPEG-2 pictures (I, B
+// and P; luma 126) with the video on PID 0x810.
+inline std::string hdvTransportStream()
+{
+    std::string path = mediaFilePath("hdv-1440x1080.ts");
+    makeWithFfmpeg(path, "-f lavfi -i color=c=0x808080:s=1440x1080:r=25 -frames:v 4 -c:v mpeg2video -g 2 -bf 1 "
+                         "-f mpegts -streamid 0:2064");
+    return path;
+}
+
 // One raw grey frame of the given size, in a NUT file.
 inline std::string rawFrameFile(int width, int height)
 {

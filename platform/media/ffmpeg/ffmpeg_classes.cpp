@@ -4,6 +4,7 @@
 #include "platform/media/ffmpeg/ffmpeg.h"
 #include "platform/media/ffmpeg/ffmpeg_source.h"
 #include "platform/media/ffmpeg/media_detector.h"
+#include "platform/media/ffmpeg/mpeg2_demultiplexer.h"
 #include "platform/media/ffmpeg/video_decoder.h"
 #include "platform/media/registry.h"
 
@@ -20,6 +21,8 @@ void registerFfmpegMediaClasses()
         registerMediaClass(CLSID_VideoDecoder, L"Video Decoder", createVideoDecoder, ClassKind::intermediate);
         registerMediaClass(CLSID_ColourConverter, L"Colour Converter", createColourConverter, ClassKind::intermediate);
         registerMediaClass(CLSID_MediaDet, L"Media Detector", createMediaDetector, ClassKind::plain);
+        registerMediaClass(CLSID_MPEG2Demultiplexer, L"MPEG-2 Demultiplexer", createMpeg2Demultiplexer,
+                           ClassKind::plain);
     });
 }
 

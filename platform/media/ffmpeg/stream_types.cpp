@@ -2,6 +2,7 @@
 
 #include "platform/media/ffmpeg/media_file.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -118,6 +119,33 @@ bool readMotionJpeg(const AM_MEDIA_TYPE& type, StreamFormat* format)
     return true;
 }
 
+// An MPEG-2 video elementary stream as a demultiplexer passes it on (an MPEG2VIDEOINFO
+// block): each sample one picture. Main profile, the profile such streams carry, is
+// 4:2:0 only. The sequence header, when the block holds one, is the codec's extradata.
+bool readMpeg2Video(const AM_MEDIA_TYPE& type, StreamFormat* format, const uint8_t** extradata)
+{
+    if (!(type.subtype == MEDIASUBTYPE_MPEG2_VIDEO) || !(type.formattype == FORMAT_MPEG2Video) ||
+        type.pbFormat == nullptr || type.cbFormat < sizeof(MPEG2VIDEOINFO)) {
+        return false;
+    }
+    MPEG2VIDEOINFO info{};
+    std::memcpy(&info, type.pbFormat, sizeof info);
+    const BITMAPINFOHEADER& header = info.hdr.bmiHeader;
+    if (header.biWidth <= 0 || header.biHeight == 0 || header.biHeight == INT32_MIN) return false;
+    constexpr size_t headerOffset = offsetof(MPEG2VIDEOINFO, dwSequenceHeader);
+    bool headerHeld = info.cbSequenceHeader > 0 && type.cbFormat - headerOffset >= info.cbSequenceHeader;
+    *format = StreamFormat{};
+    format->codecType = AVMEDIA_TYPE_VIDEO;
+    format->codecId = AV_CODEC_ID_MPEG2VIDEO;
+    format->format = AV_PIX_FMT_YUV420P;
+    format->width = header.biWidth;
+    format->height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    format->frameDuration = info.hdr.AvgTimePerFrame > 0 ? info.hdr.AvgTimePerFrame : 0;
+    format->extradataSize = headerHeld ? info.cbSequenceHeader : 0;
+    if (extradata != nullptr) *extradata = headerHeld ? type.pbFormat + headerOffset : nullptr;
+    return true;
+}
+
 } // namespace
 
 bool readStreamFormat(const AM_MEDIA_TYPE& type, StreamFormat* format, const uint8_t** extradata)
@@ -126,6 +154,7 @@ bool readStreamFormat(const AM_MEDIA_TYPE& type, StreamFormat* format, const uin
         if (extradata != nullptr) *extradata = nullptr;
         return true;
     }
+    if (readMpeg2Video(type, format, extradata)) return true;
     if (!(type.formattype == FORMAT_FFmpegStream) || type.pbFormat == nullptr || type.cbFormat < sizeof *format) {
         return false;
     }

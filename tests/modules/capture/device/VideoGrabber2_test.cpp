@@ -1,12 +1,15 @@
 #include "modules/capture/VideoGrabber2.h"
 
 #include "device_fixture.h"
+#include "support/media_file_fixtures.h"
 #include "support/thread_count.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -230,6 +233,41 @@ TEST_F(VideoGrabber2Test, DeliversFramesBetweenStartAndStopAndLeavesNoThreadBehi
     EXPECT_TRUE(ytest::threadCountReturnsTo(threadsBefore));
     EXPECT_EQ(io.openCount(), 0);
     EXPECT_EQ(io.mappedCount(), 0);
+}
+
+// An HDV camcorder: every buffer the device fills holds the whole transport stream
+// again.
+ytest::FakeV4l2Device hdvCamcorder()
+{
+    std::ifstream file(ytest::hdvTransportStream(), std::ios::binary);
+    auto stream = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file),
+                                                         std::istreambuf_iterator<char>());
+    ytest::FakeV4l2Device device = fakeCamera("HDV camcorder", {{V4L2_PIX_FMT_MPEG, 1440, 1080, {25}}});
+    device.formats[0].sizes.clear(); // an encoder lists no sizes
+    device.current.sizeimage = 1 << 20;
+    device.frames = [stream](uint32_t, const v4l2_pix_format&) { return *stream; };
+    return device;
+}
+
+TEST_F(VideoGrabber2Test, AnHdvCamcordersVideoArrivesThroughTheDemultiplexer)
+{
+    const int threadsBefore = ytest::threadCount();
+    io.addDevice("/dev/video0", hdvCamcorder());
+    {
+        Grabber grabber = newGrabber();
+        ASSERT_TRUE(grabber);
+        FrameCollector frames;
+        ASSERT_EQ(grabber->Open(0, 0, 24.9f, 1440, 1080, &frames), 0);
+        ASSERT_GE(grabber->StartGrabbing(), 0);
+        EXPECT_TRUE(frames.waitFor(3));
+        EXPECT_EQ(grabber->StopGrabbing(), 0);
+        const FramePlaneFormat plane = frames.plane();
+        EXPECT_EQ(plane.width, 1440);
+        EXPECT_EQ(plane.height, 1080);
+        EXPECT_EQ(plane.bitCount, 24);
+    }
+    EXPECT_TRUE(ytest::threadCountReturnsTo(threadsBefore)) << "the demultiplexer's thread ends with the graph";
+    EXPECT_EQ(io.openCount(), 0);
 }
 
 // The device's controls are reached only while grabbing, and only when it has both
