@@ -162,7 +162,8 @@ struct FlawPainter {
                 for (const Wave& wave : waves) field += std::cos(wave.fx * x + wave.fy * y + wave.phase);
                 field = std::clamp(field * 0.4, -1.0, 1.0);
                 double& value = ink[size_t(y) * size_t(width) + size_t(x)];
-                const double cut = std::clamp((value - 0.5 + 0.35 * strength * field) * 2.5 + 0.5, 0.0, 1.0);
+                // Steep enough that paper stays paper and full ink stays full ink.
+                const double cut = std::clamp((value - 0.5 + 0.35 * strength * field) * 4 + 0.5, 0.0, 1.0);
                 value = cut * (1 - 0.5 * strength * std::max(0.0, -field));
             }
     }

@@ -2,7 +2,7 @@
 // its default parameters: ridge smoothing, binarisation by the G image, then the
 // orientation filtering, the planned iterated filtering and the second binarisation.
 // The generator's master is the truth: the binary image should match it over the
-// print's foreground, and the filtering should help most where the impression is noisy.
+// print's foreground, and the filtering should help most where the impression is poor.
 #include "biometrics/extractors/finger_iris/ridges/Binarize.h"
 #include "biometrics/extractors/finger_iris/ridges/BoxMean.h"
 #include "biometrics/extractors/finger_iris/ridges/FilterByOrientations.h"
