@@ -24,6 +24,7 @@ namespace {
 __attribute__((tls_model("initial-exec"))) thread_local std::size_t allocationCount = 0;
 __attribute__((tls_model("initial-exec"))) thread_local int activeCounters = 0;
 __attribute__((tls_model("initial-exec"))) thread_local std::size_t largestRequest = 0;
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t requestedBytes = 0;
 
 // The failure switch: while active, allocations take from the budget; the one that finds
 // it spent fails and switches it off.
@@ -36,6 +37,7 @@ inline void noteAllocation(std::size_t size)
     if (activeCounters > 0) {
         ++allocationCount;
         if (size > largestRequest) largestRequest = size;
+        requestedBytes += size;
     }
 }
 
@@ -102,7 +104,8 @@ namespace ytest {
 
 // Each counter sees the largest request of its own stretch; the enclosing one's is
 // restored to cover both when it ends.
-AllocationCounter::AllocationCounter() : start_(allocationCount), outerLargest_(largestRequest)
+AllocationCounter::AllocationCounter()
+    : start_(allocationCount), startBytes_(requestedBytes), outerLargest_(largestRequest)
 {
     largestRequest = 0;
     ++activeCounters;
@@ -117,6 +120,8 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::count() const { return allocationCount - start_; }
 
 std::size_t AllocationCounter::largest() const { return largestRequest; }
+
+std::size_t AllocationCounter::bytes() const { return requestedBytes - startBytes_; }
 
 bool AllocationCounter::works()
 {

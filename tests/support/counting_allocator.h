@@ -33,12 +33,17 @@ public:
     // construction on; 0 when there was none.
     std::size_t largest() const;
 
+    // The bytes requested by the calling thread from construction on, summed over every
+    // request (what was freed in between included).
+    std::size_t bytes() const;
+
     // Whether allocations reach the counting entry points at all: not under valgrind,
     // which replaces the heap functions of the whole process with its own.
     static bool works();
 
 private:
     std::size_t start_;
+    std::size_t startBytes_;
     std::size_t outerLargest_;
 };
 

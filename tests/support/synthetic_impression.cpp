@@ -1,5 +1,6 @@
 // Impressions of a master print: geometry, grey levels, blur, noise and the fade into
 // the background, with the truth mapped along.
+#include "synthetic_impression_flaws.h"
 #include "synthetic_prints.h"
 #include "synthetic_random.h"
 
@@ -42,8 +43,17 @@ double pressureAt(const SyntheticPrint& print, double fadeWidth, double x, doubl
     return std::clamp(inside / fadeWidth, 0.0, 1.0);
 }
 
-// A separable Gaussian blur of a float image in place; sigma in its own pixels.
-void blur(std::vector<double>& image, int width, int height, double sigma)
+// Roughly normal noise of unit deviation: the centred sum of four uniforms, scaled.
+double noiseSample(SyntheticRandom& random)
+{
+    double sum = 0;
+    for (int i = 0; i < 4; ++i) sum += random.uniform();
+    return (sum - 2) * std::sqrt(3.0);
+}
+
+} // namespace
+
+void BlurInk(std::vector<double>& image, int width, int height, double sigma)
 {
     if (sigma <= 0) return;
     const int radius = int(std::ceil(3 * sigma));
@@ -67,16 +77,6 @@ void blur(std::vector<double>& image, int width, int height, double sigma)
     run(image, pass, true);
     run(pass, image, false);
 }
-
-// Roughly normal noise of unit deviation: the centred sum of four uniforms, scaled.
-double noiseSample(SyntheticRandom& random)
-{
-    double sum = 0;
-    for (int i = 0; i < 4; ++i) sum += random.uniform();
-    return (sum - 2) * std::sqrt(3.0);
-}
-
-} // namespace
 
 ImpressionMapping::ImpressionMapping(const SyntheticPrint& print, const ImpressionSettings& settings)
     : scale(settings.resolution / 500.0),
@@ -130,7 +130,8 @@ Impression MakeImpression(const SyntheticPrint& print, const ImpressionSettings&
             ink[size_t(y) * size_t(impression.width) + size_t(x)] =
                 inkAt(print, mx, my) * pressureAt(print, settings.fadeWidth, mx, my);
         }
-    blur(ink, impression.width, impression.height, settings.blurSigma * mapping.scale);
+    DrawImpressionFlaws(ink, impression.width, impression.height, print, mapping, settings.flaws, settings.seed);
+    BlurInk(ink, impression.width, impression.height, settings.blurSigma * mapping.scale);
 
     SyntheticRandom random(settings.seed);
     impression.pixels.resize(pixelCount);

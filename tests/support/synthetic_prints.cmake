@@ -7,7 +7,8 @@ if(NOT TARGET vigilux_test_synthetic_prints)
   add_library(vigilux_test_synthetic_prints STATIC
               ${CMAKE_CURRENT_LIST_DIR}/synthetic_print_ridges.cpp
               ${CMAKE_CURRENT_LIST_DIR}/synthetic_print_truth.cpp
-              ${CMAKE_CURRENT_LIST_DIR}/synthetic_impression.cpp)
+              ${CMAKE_CURRENT_LIST_DIR}/synthetic_impression.cpp
+              ${CMAKE_CURRENT_LIST_DIR}/synthetic_impression_flaws.cpp)
   target_include_directories(vigilux_test_synthetic_prints PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(vigilux_test_synthetic_prints PRIVATE ${VIGILUX_WARNING_FLAGS} -O3 -fno-sanitize=all)
 endif()

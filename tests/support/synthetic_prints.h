@@ -10,7 +10,8 @@
 // are found by this file's own thinning and crossing number. An impression is the master
 // as a scanner would see it: rotated and shifted by known amounts, mapped to grey levels,
 // blurred, noisy, fading into the background, at a chosen resolution, with the truth
-// mapped along.
+// mapped along; optionally with the flaws of a poor capture (broken ridges, smudges,
+// uneven pressure, scratches), which the truth does not follow.
 //
 // A seed gives the same bytes in every build: the numbers come from SyntheticRandom and
 // the arithmetic is plain IEEE double and float without contraction.
@@ -84,6 +85,20 @@ const SyntheticPrint& SharedSyntheticPrint(PrintPattern pattern, uint64_t seed =
 // FNV-1a over the master's bytes and the minutiae's fields.
 uint64_t Checksum(const SyntheticPrint& print);
 
+// The flaws of a worn finger or a poor capture, each from 0 (none) to 1 (heavy). They
+// are drawn onto the ink before the blur and the noise, so the master stays the truth
+// the impression should be read as.
+struct ImpressionFlaws {
+    double ridgeBreaks = 0;    // short gaps in the ridges (dry skin, pores, creases)
+    double smudges = 0;        // blotches where the ink floods the valleys (wet or greasy skin)
+    double unevenPressure = 0; // slowly varying pressure: ridges swell where it is heavy, thin out,
+                               // break up and fade where it is light
+    double scratches = 0;      // thin straight lines across the print, light (a worn platen) or dark (dirt)
+
+    // A realistic poor impression: every flaw at full strength.
+    static constexpr ImpressionFlaws Heavy() { return {1, 1, 1, 1}; }
+};
+
 struct ImpressionSettings {
     uint64_t seed = 1;
     double rotationDegrees = 0; // clockwise on the image (y grows downwards)
@@ -97,6 +112,7 @@ struct ImpressionSettings {
     double blurSigma = 0.8;     // master pixels
     double noiseSigma = 6;      // grey levels
     double fadeWidth = 14;      // master pixels over which the print fades in from its edge
+    ImpressionFlaws flaws;      // drawn with their own numbers from the seed
 };
 
 struct Impression {

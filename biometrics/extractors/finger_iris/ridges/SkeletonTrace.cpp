@@ -46,6 +46,15 @@ void SideBlock::block(RowArray skeleton, YInt32 x0, YInt32 y0, bool keptX, bool 
     if (keptY) hold(skeleton, x0, y0 - 1), hold(skeleton, x0, y0 + 1);
 }
 
+void SideBlock::blockAllBut(RowArray skeleton, YInt32 x0, YInt32 y0, YInt32 x, YInt32 y)
+{
+    for (const YInt32 side : {0, 2, 4, 6}) {
+        const YInt32 sx = x0 + clockwiseNeighbourOffsets[size_t(side)].dx;
+        const YInt32 sy = y0 + clockwiseNeighbourOffsets[size_t(side)].dy;
+        if (sx != x || sy != y) hold(skeleton, sx, sy);
+    }
+}
+
 void SideBlock::release(RowArray skeleton)
 {
     // Given back in reverse, so that a pixel held twice ends with its first value.

@@ -73,6 +73,8 @@ public:
     // Blocks the left and right neighbours of (x0, y0) when the first step kept x, the
     // upper and lower ones when it kept y. (x0, y0) must not lie on the image border.
     void block(RowArray skeleton, YInt32 x0, YInt32 y0, bool keptX, bool keptY);
+    // Blocks all four side neighbours of (x0, y0) except (x, y), where the trace stands.
+    void blockAllBut(RowArray skeleton, YInt32 x0, YInt32 y0, YInt32 x, YInt32 y);
     // Gives the blocked pixels their old values back; nothing when none is blocked.
     void release(RowArray skeleton);
 

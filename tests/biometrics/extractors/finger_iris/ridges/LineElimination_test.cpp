@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -110,6 +111,41 @@ TEST(SkeletonLineElimination, HugeParametersAreBoundedByTheImage)
     SkeletonPicture expected = BlankPicture(60, 40);
     DrawRidgeRow(expected, 20, 5, 49);
     EXPECT_EQ(p.text(), expected.text());
+}
+
+// Random skeletons reaching the image edge, with rows allocated one by one so that the
+// sanitizer sees any read beside them: every repair only adds ridge pixels (traces are
+// restored, gaps drawn in), whatever the trace lengths and windows.
+TEST(SkeletonLineElimination, RandomSkeletonsOnlyGainRidgePixels)
+{
+    struct Settings {
+        YInt32 L, min;
+        bool distanceMode;
+        YInt32 e, f;
+    };
+    const Settings settings[] = {{10, 4, false, 15, 117}, {10, 4, true, 15, 117}, {40, 1, true, 60, 0},
+                                 {2147483647, 0, false, 2147483647, 64}};
+    for (uint64_t seed = 1; seed <= 4; ++seed)
+        for (const Settings& s : settings) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", L " << s.L << ", window " << s.e);
+            const int w = 48;
+            const int h = 40;
+            std::vector<uint8_t> skeleton = ytest::RandomSkeleton(w, h, seed, 45);
+            for (int x = 0; x < w; x += 3) skeleton[size_t(x)] = 0;
+            for (int y = 0; y < h; y += 4) skeleton[size_t(y) * size_t(w) + size_t(w - 1)] = 0;
+            ytest::SeparateRows image(skeleton, w, h);
+            ytest::SeparateRows orientations(std::vector<uint8_t>(size_t(w) * size_t(h), 0), w, h);
+            ASSERT_EQ(EliminateLines(w, h, image.image.rows(), orientations.image.rows(), s.L, s.min, s.distanceMode,
+                                     false, s.e, s.f),
+                      0);
+            const std::vector<uint8_t> after = image.pixels();
+            for (size_t i = 0; i < after.size(); ++i) {
+                ASSERT_TRUE(after[i] == 0 || after[i] == 255) << i;
+                if (skeleton[i] == 0) {
+                    ASSERT_EQ(after[i], 0) << "pixel " << i % size_t(w) << ", " << i / size_t(w);
+                }
+            }
+        }
 }
 
 TEST(SkeletonLineElimination, FailsCleanlyWithoutMemory)

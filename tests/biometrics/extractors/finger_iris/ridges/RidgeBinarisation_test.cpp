@@ -2,7 +2,7 @@
 // its default parameters: ridge smoothing, binarisation by the G image, then the
 // orientation filtering, the planned iterated filtering and the second binarisation.
 // The generator's master is the truth: the binary image should match it over the
-// print's foreground, and the filtering should help most where the impression is noisy.
+// print's foreground, and the filtering should help most where the impression is poor.
 #include "biometrics/extractors/finger_iris/ridges/Binarize.h"
 #include "biometrics/extractors/finger_iris/ridges/BoxMean.h"
 #include "biometrics/extractors/finger_iris/ridges/FilterByOrientations.h"
@@ -122,6 +122,41 @@ TEST_P(GeneratedPrintBinaries, MatchTheMaster)
         EXPECT_GE(filtered[i], 0.85) << sigmas[i];
     }
     EXPECT_LE(filtered[0] - filtered[1], binarized[0] - binarized[1] + 0.002);
+}
+
+// Impressions with the flaws of a poor capture (broken ridges, smudges, uneven pressure,
+// scratches). Both images still match the master on 85 %; the filtering, which goes over
+// the ridges again and again along their orientation, wins back part of what the flaws
+// cost: it falls behind the first binarisation by clearly less than on a clean
+// impression at the same noise. (It does not overtake it: the ridge smoothing before the
+// first binarisation is already an 11-pixel line kernel, which bridges most breaks and
+// scratches, and what the filtering gains on the longer breaks it gives back at tight
+// curves and ridge ends. The figures are printed.)
+TEST_P(GeneratedPrintBinaries, FilteringMendsPoorImpressions)
+{
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+    GTEST_SKIP() << "runs in the optimised build";
+#endif
+    const ytest::SyntheticPrint& print = ytest::SharedSyntheticPrint(GetParam(), 2);
+    const auto filteringGain = [&](const ytest::ImpressionFlaws& flaws, double sigma, const char* kind) {
+        ytest::ImpressionSettings settings;
+        settings.seed = 7;
+        settings.noiseSigma = sigma;
+        settings.flaws = flaws;
+        const BinaryImages images = MakeBinaryImages(ytest::MakeImpression(print, settings));
+        const double binarized = Agreement(print, images.binarized);
+        const double filtered = Agreement(print, images.filtered);
+        std::printf("%s, %s impression, noise sigma %.0f: agreement with the master %.3f after the first "
+                    "binarisation, %.3f after the filtering\n",
+                    nameOf(GetParam()), kind, sigma, binarized, filtered);
+        EXPECT_GE(binarized, 0.85) << kind << sigma;
+        EXPECT_GE(filtered, 0.85) << kind << sigma;
+        return filtered - binarized;
+    };
+    const double clean = filteringGain({}, 20, "clean");
+    const double poor = filteringGain(ytest::ImpressionFlaws::Heavy(), 20, "poor");
+    filteringGain(ytest::ImpressionFlaws::Heavy(), 40, "poor");
+    EXPECT_GT(poor, clean + 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(RidgeBinarisation, GeneratedPrintBinaries,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,34 @@ TEST(SkeletonBifurcation, AShortBranchEndsTheTracing)
     EXPECT_EQ(direction, -1);
 }
 
+// Three branches that leave north, east and south but all run east: their directions lie
+// within 63 of each other, so the heuristics give no direction; without them the
+// closest pair's mean is taken.
+TEST(SkeletonBifurcation, ThreeBranchesWithinAQuarterTurnGetNoDirectionWithTheHeuristics)
+{
+    SkeletonPicture p = BlankPicture(50, 41);
+    DrawRidge(p, 20, 19, 0, -1, 3);
+    DrawRidge(p, 21, 17, 1, 0, 12);
+    DrawRidge(p, 20, 20, 1, 0, 14);
+    DrawRidge(p, 20, 21, 0, 1, 3);
+    DrawRidge(p, 21, 23, 1, 0, 12);
+    ASSERT_EQ(CrossingAt(p, 20, 20), 3) << p.text();
+    const std::vector<uint8_t> before = p.skeleton.pixels();
+    YInt32 d[3] = {};
+    ASSERT_EQ(TraceBranchesRestoring(20, 50, 41, p.skeleton.rows(), 20, 10, 5, false, false, d), 0);
+    EXPECT_EQ(d[0], DirectionOf(7, -3, false)) << "north, then east";
+    EXPECT_EQ(d[1], 0) << "east";
+    EXPECT_EQ(d[2], DirectionOf(7, 3, false)) << "south, then east";
+    EXPECT_LE(std::max({AngleDiff(d[0], d[1]), AngleDiff(d[1], d[2]), AngleDiff(d[0], d[2])}), 63);
+
+    YInt32 direction = 0;
+    ASSERT_EQ(BifurcationDirection(50, 41, p.skeleton.rows(), 20, 20, 10, 5, false, false, true, &direction), 0);
+    EXPECT_EQ(direction, -1);
+    ASSERT_EQ(BifurcationDirection(50, 41, p.skeleton.rows(), 20, 20, 10, 5, false, false, false, &direction), 0);
+    EXPECT_EQ(direction, MeanDirection(d[2], d[1])) << "equal pairs: the last two branches";
+    EXPECT_EQ(p.skeleton.pixels(), before);
+}
+
 TEST(SkeletonBifurcation, MeanOfTwoDirectionsAcrossZero)
 {
     EXPECT_EQ(MeanDirection(10, 30), 20);
@@ -316,30 +345,9 @@ TEST(SkeletonTraceCapacity, SixtyFourBitsCappedAtThePixelCount)
     EXPECT_EQ(TraceCapacity(-5, false, 100, 100), 0);
 }
 
-// Rows allocated one by one, so that the sanitizer sees any read beside a row.
-struct SeparateRows {
-    RowImage image;
-    int w;
-    int h;
-
-    SeparateRows(const std::vector<uint8_t>& pixels, int width, int height) : w(width), h(height)
-    {
-        EXPECT_EQ(image.allocate(w, h), 0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image[y][x] = pixels[size_t(y) * size_t(w) + size_t(x)];
-    }
-
-    std::vector<uint8_t> pixels() const
-    {
-        std::vector<uint8_t> out;
-        for (int y = 0; y < h; ++y) out.insert(out.end(), image[y], image[y] + w);
-        return out;
-    }
-};
-
 // Traces every end and junction of a skeleton whose rows reach the image edge on all
 // sides, with long traces in both modes; each restoring tracer leaves it as it was.
-void ExpectRestoringTracersKeepTheSkeleton(SeparateRows& s)
+void ExpectRestoringTracersKeepTheSkeleton(ytest::SeparateRows& s)
 {
     const std::vector<uint8_t> before = s.pixels();
     int ends = 0;
@@ -377,7 +385,7 @@ TEST(SkeletonRestoringTracers, LeaveRandomSkeletonsBitIdentical)
         // Thinned noise reaches the border rows, where the tracers must stop.
         std::vector<uint8_t> skeleton = ytest::RandomSkeleton(w, h, seed, 45);
         for (int x = 0; x < w; x += 3) skeleton[size_t(x)] = 0;
-        SeparateRows s(skeleton, w, h);
+        ytest::SeparateRows s(skeleton, w, h);
         ExpectRestoringTracersKeepTheSkeleton(s);
     }
 }
@@ -388,7 +396,7 @@ TEST(SkeletonRestoringTracers, FindEndingDirectionsOfAGeneratedPrint)
     const std::vector<uint8_t> thin = ytest::ThinRidges(print.master, print.width, print.height);
     std::vector<uint8_t> skeleton(thin.size());
     for (size_t i = 0; i < thin.size(); ++i) skeleton[i] = thin[i] ? 0 : 255;
-    SeparateRows s(skeleton, print.width, print.height);
+    ytest::SeparateRows s(skeleton, print.width, print.height);
 
     // The generator's minutiae lie on its own skeleton; ends traced into their ridges and
     // bifurcations between their branches point where the generator says, give or take

@@ -2,6 +2,7 @@
 // requested ridge period and a realistic number of well-placed minutiae.
 #include "support/synthetic_print_truth.h"
 #include "support/synthetic_prints.h"
+#include "orientation_chain.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,37 @@ TEST(SyntheticPrints, PinnedBytesForOneSeed)
     const Impression impression = MakeImpression(print, settings);
     EXPECT_EQ(impression.width, 400);
     EXPECT_EQ(fnv(impression.pixels), 0x1359C5A19CD8AE5Full);
+}
+
+// The flaws of a poor impression: the same bytes for a seed; each flaw changes the print,
+// and all but the scratches (which cross the platen) stay off the background beyond the
+// fade and the blur.
+TEST(SyntheticPrints, PoorImpressionFlaws)
+{
+    const SyntheticPrint& print = SharedSyntheticPrint(PrintPattern::Loop, 1);
+    ImpressionSettings settings;
+    settings.seed = 3;
+    settings.flaws = ImpressionFlaws::Heavy();
+    const Impression poor = MakeImpression(print, settings);
+    EXPECT_EQ(fnv(poor.pixels), 0xB603B571AF396007ull);
+
+    settings.flaws = {};
+    const Impression clean = MakeImpression(print, settings);
+    const ImpressionFlaws single[] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    for (size_t f = 0; f < 4; ++f) {
+        settings.flaws = single[f];
+        const Impression flawed = MakeImpression(print, settings);
+        int changed = 0, changedOutside = 0;
+        for (int y = 0; y < clean.height; ++y)
+            for (int x = 0; x < clean.width; ++x) {
+                const size_t i = size_t(y) * size_t(clean.width) + size_t(x);
+                if (flawed.pixels[i] == clean.pixels[i]) continue;
+                ++changed;
+                changedOutside += DepthInside(print, x, y) < -6;
+            }
+        EXPECT_GT(changed, 500) << "flaw " << f;
+        EXPECT_TRUE(f == 3 || changedOutside == 0) << "flaw " << f << ": " << changedOutside;
+    }
 }
 
 TEST(SyntheticPrints, RidgePeriodIsTheRequestedOne)

@@ -1,4 +1,4 @@
-// An empty finger record for the ridge engine's tests, freed with the test.
+// An empty finger (or palm) record for the ridge engine's tests, freed with the test.
 #pragma once
 
 #include "biometrics/templates/FingerRecordInternal.h"
@@ -17,10 +17,10 @@ struct TestFingerRecord {
     std::unique_ptr<YObject, FingerRecordFree> handle;
     YFingerRecord* record = nullptr;
 
-    explicit TestFingerRecord(int w = 500, int h = 500)
+    explicit TestFingerRecord(int w = 500, int h = 500, bool palm = false)
     {
         HYFingerRecord created = nullptr;
-        EXPECT_EQ(YFingerRecordCreate(YUInt16(w), YUInt16(h), 500, 500, 0, &created), 0);
+        EXPECT_EQ(YFingerRecordCreateEx(palm ? Y_TRUE : Y_FALSE, YUInt16(w), YUInt16(h), 500, 500, 0, &created), 0);
         handle.reset(created);
         record = y::templates::fingerRecordOf(created);
     }

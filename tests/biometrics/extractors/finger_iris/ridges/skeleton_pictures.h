@@ -4,6 +4,7 @@
 #pragma once
 
 #include "biometrics/extractors/finger_iris/ridges/RidgeAngles.h"
+#include "biometrics/extractors/finger_iris/ridges/RowImage.h"
 #include "row_images.h"
 #include "support/synthetic_print_truth.h"
 
@@ -86,6 +87,27 @@ inline void DrawRidgeColumn(SkeletonPicture& p, int x, int y0, int y1)
 {
     for (int y = y0; y <= y1; ++y) p.skeleton.at(x, y) = 0;
 }
+
+// Rows allocated one by one, so that the sanitizer sees any read beside a row.
+struct SeparateRows {
+    y::ridges::RowImage image;
+    int w;
+    int h;
+
+    SeparateRows(const std::vector<uint8_t>& pixels, int width, int height) : w(width), h(height)
+    {
+        EXPECT_EQ(image.allocate(w, h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image[y][x] = pixels[size_t(y) * size_t(w) + size_t(x)];
+    }
+
+    std::vector<uint8_t> pixels() const
+    {
+        std::vector<uint8_t> out;
+        for (int y = 0; y < h; ++y) out.insert(out.end(), image[y], image[y] + w);
+        return out;
+    }
+};
 
 // Random blobs thinned to a skeleton (ridge 0, background 255), with a background
 // border of one pixel so that every pixel the tracers may visit is inside.
