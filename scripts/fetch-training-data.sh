@@ -6,8 +6,10 @@
 #     source entries are derived from the machine's own Debian entries; only that one file
 #     is extracted from the source tarball;
 #   negatives: face-free wallpapers and textures from Debian packages that the benchmark
-#     frames do not come from (ukui-wallpapers, mypaint-data-extras), unpacked without
-#     installing them.
+#     frames do not come from (ukui-wallpapers, plasma-workspace-wallpapers,
+#     mypaint-data-extras), unpacked without installing them. Each picture was looked at:
+#     those with a face, a figure or a cartoon creature are left out (ukui's
+#     firstgeneration and the-mouse, Plasma's Autumn and FlyingKonqui).
 # Every file is checked against its SHA-256 in tools/face_cascades/training.sha256; when
 # all are present and intact nothing is fetched.
 #
@@ -91,13 +93,35 @@ fetch_negatives() {
   fi
   dpkg-deb -x "$dir"/*.deb "$dir/unpacked"
   local path
-  for path in "$@"; do cp -rf "$dir/unpacked/$path." "$cache/negatives/$folder/"; done
+  for path in "$@"; do
+    if [[ "$path" == */ ]]; then
+      cp -rf "$dir/unpacked/$path." "$cache/negatives/$folder/"
+    elif [[ "$path" == */contents/images/* ]]; then
+      # Plasma names each wallpaper's pictures by their size: kept under the wallpaper's.
+      local wallpaper="${path%/contents/images/*}"
+      cp -f "$dir/unpacked/$path" "$cache/negatives/$folder/${wallpaper##*/}.${path##*.}"
+    else
+      cp -f "$dir/unpacked/$path" "$cache/negatives/$folder/"
+    fi
+  done
 }
 
 needs_fetch() { ! (cd "$cache" && grep " $1/" "$manifest" | sha256sum --quiet --check --status) 2> /dev/null; }
 
 needs_fetch positives && fetch_positives
-needs_fetch negatives/ukui && fetch_negatives ukui-wallpapers=20.04.3-1.1 ukui usr/share/backgrounds/
+ukui=usr/share/backgrounds
+needs_fetch negatives/ukui && fetch_negatives ukui-wallpapers=20.04.3-1.1 ukui \
+  "$ukui"/{2004default.jpg,calla.png,city.png,desert.png,fluent-color.png,focal-ubuntukylin.png} \
+  "$ukui"/{goldfish.png,rhythm.jpg,rollpaper.png,string.jpg}
+# Plasma: the largest picture of each wallpaper.
+plasma=usr/share/wallpapers
+needs_fetch negatives/plasma && fetch_negatives plasma-workspace-wallpapers=4:5.27.5-2 plasma \
+  "$plasma"/{Altai,Kay,MilkyWay,Patak,IceCold}/contents/images/5120x2880.png \
+  "$plasma"/{Flow,Honeywave,SafeLanding,Shell,Volna}/contents/images/5120x2880.jpg \
+  "$plasma"/{Canopee,Cascade,Cluster,Kokkini,Opal}/contents/images/3840x2160.png \
+  "$plasma"/{BytheWater,ColdRipple,ColorfulCups,DarkestHour,EveningGlow,FallenLeaf}/contents/images/2560x1600.jpg \
+  "$plasma"/{Grey,Kite,OneStandsOut,Path,summer_1am}/contents/images/2560x1600.jpg \
+  "$plasma"/Elarun/contents/images/2560x1600.png "$plasma"/PastelHills/contents/images/3200x2000.jpg
 needs_fetch negatives/mypaint && fetch_negatives mypaint-data-extras=2.0.1-9 mypaint usr/share/mypaint/backgrounds/
 
 if ! (cd "$cache" && sha256sum --quiet --check "$manifest"); then
