@@ -231,20 +231,12 @@ UprightTables integerTables(const std::vector<RealStage>& stages)
             r.features.push_back({stump.calc, stump.hidden, stump.largerInside, stump.difference, stump.misplaced});
         real.push_back(std::move(r));
     }
-    const IntegerCascade calibrated = calibrateStages(real);
     UprightTables tables;
-    tables.featureCounts = calibrated.featureCounts;
-    tables.thresholds = calibrated.thresholds;
-    tables.totalErrors = calibrated.totalErrors;
-    tables.calcFeatures = calibrated.calcFeatures;
-    tables.hiddenFeatures = calibrated.hiddenFeatures;
-    tables.stageCount = calibrated.stageCount;
-    tables.notes = calibrated.notes;
+    static_cast<IntegerCascade&>(tables) = calibrateStages(real);
     size_t at = 0;
-    for (uint32_t s = 0; s < calibrated.stageCount; ++s) {
-        for (uint32_t f = 0; f < calibrated.featureCounts[s]; ++f, ++at) {
-            if (calibrated.tags[at] > 0)
-                tables.clipped.push_back({static_cast<int>(s), static_cast<int>(f), calibrated.tags[at]});
+    for (uint32_t s = 0; s < tables.stageCount; ++s) {
+        for (uint32_t f = 0; f < tables.featureCounts[s]; ++f, ++at) {
+            if (tables.tags[at] > 0) tables.clipped.push_back({static_cast<int>(s), static_cast<int>(f), tables.tags[at]});
         }
     }
     return tables;

@@ -31,14 +31,7 @@ int convert(const std::string& cascadePath, const std::string& outDir)
 {
     const HaarCascade cascade = readHaarCascade(cascadePath);
     const UprightTables tables = convertUprightCascade(cascade, recipe);
-    IntegerCascade family;
-    family.stageCount = tables.stageCount;
-    family.featureCounts = tables.featureCounts;
-    family.thresholds = tables.thresholds;
-    family.totalErrors = tables.totalErrors;
-    family.calcFeatures = tables.calcFeatures;
-    family.hiddenFeatures = tables.hiddenFeatures;
-    writeUprightFamily(outDir, family, "The upright frontal-face cascade (row 0), converted from OpenCV's.");
+    writeUprightFamily(outDir, tables, "The upright frontal-face cascade (row 0), converted from OpenCV's.");
     writeFile(outDir + "/LICENSE.haarcascade_frontalface_default.txt",
               "The upright face tables in this folder are converted from OpenCV's\n"
               "haarcascade_frontalface_default.xml, distributed under this notice:\n" +

@@ -66,29 +66,6 @@ std::vector<GrayImage> readPictures(const std::string& folder)
     return pictures;
 }
 
-IntegerCascade integerCascadeOf(const std::vector<TrainedStage>& stages)
-{
-    std::vector<RealVoteStage> real;
-    for (const TrainedStage& stage : stages) {
-        RealVoteStage r;
-        r.threshold = stage.threshold;
-        for (const TrainedFeature& f : stage.features) {
-            RealVoteFeature v;
-            v.calc = f.calc;
-            v.hidden.Kind = f.calc.Kind;
-            v.hidden.CornerCount = static_cast<YUInt16>(f.calc.Kind >= 140 ? 16 : (f.calc.Kind == 40 || f.calc.Kind >= 132) ? 12 : 8);
-            v.hidden.Low = f.learner.low;
-            v.hidden.Range = static_cast<YUInt32>(f.learner.high - f.learner.low);
-            v.voteInside = f.learner.voteInside > 0;
-            v.vote = std::max(f.learner.voteInside, f.learner.voteOutside);
-            r.largestSum += v.vote;
-            r.features.push_back(v);
-        }
-        real.push_back(std::move(r));
-    }
-    return calibrateStages(real);
-}
-
 int train(int argc, char** argv)
 {
     const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
@@ -118,7 +95,7 @@ int train(int argc, char** argv)
         trainCascade(positives, pool, options, [](const std::string& line) { std::cout << line << std::endl; });
     if (stages.empty()) throw std::runtime_error("no stage trained");
 
-    IntegerCascade tables = integerCascadeOf(stages);
+    IntegerCascade tables = calibrateStages(realVoteStagesOf(stages));
     for (const std::string& note : tables.notes) std::cout << "  " << note << "\n";
     // A window that passes every stage must reach the passing confidence: where the
     // thresholds fall short, the last stage asks for more.

@@ -69,10 +69,10 @@ protected:
         TrainingOptions o;
         o.seed = 5;
         o.threads = threads;
-        o.negativesPerStage = 150;
+        o.negativesPerStage = 100;
         o.stageCount = 3;
         o.maxFeatures = {2, 4};
-        o.candidatesPerRound = 40;
+        o.candidatesPerRound = 24;
         o.drawsPerBlock = 256;
         o.maxDrawsPerStage = 2000000;
         o.checkpointPath = checkpoint.empty() ? "" : (dir_ / checkpoint).string();
@@ -91,7 +91,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::vector<Window> faces_ = generatedFaces(200);
+    std::vector<Window> faces_ = generatedFaces(120);
     NegativePool pool_{generatedPictures()};
 };
 
@@ -127,23 +127,8 @@ TEST_F(CascadeTrainerTest, ResumingFromTheCheckpointGivesTheUninterruptedResult)
 TEST_F(CascadeTrainerTest, CalibratedTablesKeepTheInvariantsAndTheScoreBands)
 {
     const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, smallOptions(2, ""), [](const std::string&) {});
-    ASSERT_FALSE(stages.empty());
-    std::vector<RealVoteStage> real;
-    for (const TrainedStage& stage : stages) {
-        RealVoteStage r;
-        r.threshold = stage.threshold;
-        for (const TrainedFeature& f : stage.features) {
-            RealVoteFeature v;
-            v.calc = f.calc;
-            v.hidden = {f.calc.Kind, 8, f.learner.low, static_cast<YUInt32>(f.learner.high - f.learner.low), 0, 0};
-            v.voteInside = f.learner.voteInside > 0;
-            v.vote = std::max(f.learner.voteInside, f.learner.voteOutside);
-            r.largestSum += v.vote;
-            r.features.push_back(v);
-        }
-        real.push_back(r);
-    }
-    const IntegerCascade tables = calibrateStages(real);
+    ASSERT_EQ(stages.size(), 3u);
+    const IntegerCascade tables = calibrateStages(realVoteStagesOf(stages));
     size_t at = 0;
     double total = 0, lastTotal = 0;
     for (uint32_t s = 0; s < tables.stageCount; ++s) {

@@ -1,6 +1,7 @@
 #include "tools/face_cascades/training/CascadeTrainer.h"
 
 #include "tools/face_cascades/training/ParallelFor.h"
+#include "biometrics/extractors/face/detection/FeatureShapes.h"
 #include "tools/face_cascades/training/TrainingFeature.h"
 
 #include <algorithm>
@@ -210,6 +211,29 @@ double stageSum(const TrainedStage& stage, const std::vector<int>& values)
         sum += l.inside(values[f]) ? l.voteInside : l.voteOutside;
     }
     return sum;
+}
+
+std::vector<RealVoteStage> realVoteStagesOf(const std::vector<TrainedStage>& stages)
+{
+    std::vector<RealVoteStage> real;
+    for (const TrainedStage& stage : stages) {
+        RealVoteStage r;
+        r.threshold = stage.threshold;
+        for (const TrainedFeature& f : stage.features) {
+            RealVoteFeature v;
+            v.calc = f.calc;
+            v.hidden.Kind = f.calc.Kind;
+            v.hidden.CornerCount = y::face::featureShapeOf(f.calc.Kind)->cornerCount;
+            v.hidden.Low = f.learner.low;
+            v.hidden.Range = static_cast<YUInt32>(f.learner.high - f.learner.low);
+            v.voteInside = f.learner.voteInside > 0;
+            v.vote = std::max(f.learner.voteInside, f.learner.voteOutside);
+            r.largestSum += v.vote;
+            r.features.push_back(v);
+        }
+        real.push_back(std::move(r));
+    }
+    return real;
 }
 
 void writeCheckpoint(const std::string& path, const std::string& fingerprint, const std::vector<TrainedStage>& stages)

@@ -10,6 +10,7 @@
 
 #include "tools/face_cascades/training/IntervalLearner.h"
 #include "tools/face_cascades/training/NegativePool.h"
+#include "tools/face_cascades/training/StageCalibration.h"
 #include "tools/face_cascades/training/TrainingWindow.h"
 
 #include "biometrics/extractors/face/detection/ClassifierTables.h"
@@ -33,7 +34,6 @@ struct TrainedStage {
     double hitRate = 0;        // on the stage's positives
     double falseAlarmRate = 0; // on the stage's negatives
     uint64_t negativeDraws = 0; // windows drawn to bootstrap the stage's negatives
-    // Whether a window whose integral cells start at origin (rows stride apart) passes.
 };
 
 struct TrainingOptions {
@@ -62,6 +62,10 @@ double stageSum(const TrainedStage& stage, const std::vector<int>& values);
 // seed and sample counts) and returns the stages. Progress lines go to log.
 std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, const NegativePool& negatives,
                                        const TrainingOptions& options, const std::function<void(const std::string&)>& log);
+
+// The stages as real-valued votes for the calibration into integer tables: each
+// feature votes its larger vote on its side, 0 on the other.
+std::vector<RealVoteStage> realVoteStagesOf(const std::vector<TrainedStage>& stages);
 
 // The checkpoint: the stages with every real number in hexadecimal floating point, so
 // that they read back exactly. fingerprint names the inputs and options they came from.
