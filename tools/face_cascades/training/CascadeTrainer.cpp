@@ -203,16 +203,6 @@ std::string hexDouble(double v)
 
 } // namespace
 
-double stageSum(const TrainedStage& stage, const std::vector<int>& values)
-{
-    double sum = 0;
-    for (size_t f = 0; f < stage.features.size(); ++f) {
-        const WeakLearner& l = stage.features[f].learner;
-        sum += l.inside(values[f]) ? l.voteInside : l.voteOutside;
-    }
-    return sum;
-}
-
 std::vector<RealVoteStage> realVoteStagesOf(const std::vector<TrainedStage>& stages)
 {
     std::vector<RealVoteStage> real;

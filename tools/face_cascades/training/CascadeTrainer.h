@@ -55,9 +55,6 @@ struct TrainingOptions {
     int stopAfterStages = 0;
 };
 
-// The value a stage's votes sum to for a window.
-double stageSum(const TrainedStage& stage, const std::vector<int>& values);
-
 // Trains (or resumes from the checkpoint, when it exists and was made with the same
 // seed and sample counts) and returns the stages. Progress lines go to log.
 std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, const NegativePool& negatives,
