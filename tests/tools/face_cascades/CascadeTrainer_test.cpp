@@ -58,7 +58,9 @@ class CascadeTrainerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(VIGILUX_TEST_TMP_DIR) / "cascade_trainer";
+        // One folder per test: CTest runs the tests of this suite side by side.
+        dir_ = std::filesystem::path(VIGILUX_TEST_TMP_DIR) / "cascade_trainer" /
+               testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
