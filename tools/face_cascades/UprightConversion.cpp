@@ -2,6 +2,8 @@
 #include "UprightConversion.h"
 
 #include "biometrics/extractors/face/detection/FeatureShapes.h"
+#include "tools/face_cascades/training/IntervalLearner.h"
+#include "tools/face_cascades/training/StageCalibration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +23,6 @@ constexpr double openCvNormalizationArea = 22 * 22;
 // Where this detector's window has the eyes: (8, 8) and (16, 8) of 24 x 24.
 constexpr double detectorEyeMidpointX = 12;
 constexpr double detectorEyeMidpointY = 8;
-
-// The bounds of a trained interval: Low in lowestLow to highestLow, Range at most
-// widestRange. Rows turned from this one negate some features' values, taking an
-// interval [Low, High] to [-High, -Low], so High is kept within -highestLow to
-// -lowestLow too.
-constexpr int lowestLow = -236;
-constexpr int highestLow = 104;
-constexpr int widestRange = 252;
-
-// The largest vote of a trained feature.
-constexpr double largestVote = 5195338;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
@@ -231,75 +222,22 @@ struct RealStage {
     double largestSum = 0;
 };
 
-// The share of the largest reachable score that the last stage holds. A window that
-// fails any stage scores at most the other stages' share, so below half of the largest
-// score; one that passes every stage scores above every stage's threshold, which with
-// the last stage's threshold near 58 percent of its sum comes to well over half.
-constexpr double lastStageShare = 0.75;
-
-// The largest total of all stages' sums: the normaliser adds 50 in 32 bits.
-constexpr double largestTotal = 4294967295.0 - 50;
-
-// Each stage's factor from leaf units to integer votes: the last stage holds
-// lastStageShare of the total, the others equal shares of the rest, and the total is as
-// large as the vote bound allows.
-std::vector<double> stageWeights(const std::vector<RealStage>& stages)
-{
-    const size_t n = stages.size();
-    std::vector<double> shares(n, n > 1 ? (1 - lastStageShare) / static_cast<double>(n - 1) : 1);
-    shares.back() = n > 1 ? lastStageShare : 1;
-    double total = largestTotal * 0.99;
-    for (size_t s = 0; s < n; ++s) {
-        double largestDifference = 0;
-        for (const IntervalStump& stump : stages[s].stumps) largestDifference = std::max(largestDifference, stump.difference);
-        // votes = difference x share x total / largestSum must stay within largestVote.
-        total = std::min(total, largestVote * stages[s].largestSum / (shares[s] * largestDifference));
-    }
-    std::vector<double> weights;
-    for (size_t s = 0; s < n; ++s) weights.push_back(shares[s] * total / stages[s].largestSum);
-    return weights;
-}
-
-int kindRank(YUInt16 kind)
-{
-    return static_cast<int>(std::find(std::begin(featureKindOrder), std::end(featureKindOrder), kind) -
-                            std::begin(featureKindOrder));
-}
-
 UprightTables integerTables(const std::vector<RealStage>& stages)
 {
+    std::vector<RealVoteStage> real;
+    for (const RealStage& stage : stages) {
+        RealVoteStage r{{}, stage.threshold, stage.largestSum};
+        for (const IntervalStump& stump : stage.stumps)
+            r.features.push_back({stump.calc, stump.hidden, stump.largerInside, stump.difference, stump.misplaced});
+        real.push_back(std::move(r));
+    }
     UprightTables tables;
-    tables.stageCount = static_cast<uint32_t>(stages.size());
-    tables.featureCounts.assign(storedStageCount, 0);
-    tables.thresholds.assign(storedStageCount, 0);
-    tables.totalErrors.assign(storedStageCount, 0);
-    const std::vector<double> weights = stageWeights(stages);
-    for (size_t s = 0; s < stages.size(); ++s) {
-        std::vector<IntervalStump> stumps = stages[s].stumps;
-        std::stable_sort(stumps.begin(), stumps.end(), [](const IntervalStump& l, const IntervalStump& r) {
-            return kindRank(l.hidden.Kind) < kindRank(r.hidden.Kind);
-        });
-        uint32_t largestSum = 0;
-        for (size_t f = 0; f < stumps.size(); ++f) {
-            IntervalStump& stump = stumps[f];
-            const auto vote = static_cast<YUInt32>(std::llround(stump.difference * weights[s]));
-            (stump.largerInside ? stump.hidden.VoteInside : stump.hidden.VoteOutside) = vote;
-            largestSum += vote;
-            tables.calcFeatures.push_back(stump.calc);
-            tables.hiddenFeatures.push_back(stump.hidden);
-            if (stump.misplaced > 0)
-                tables.clipped.push_back({static_cast<int>(s), static_cast<int>(f), stump.misplaced});
+    static_cast<IntegerCascade&>(tables) = calibrateStages(real);
+    size_t at = 0;
+    for (uint32_t s = 0; s < tables.stageCount; ++s) {
+        for (uint32_t f = 0; f < tables.featureCounts[s]; ++f, ++at) {
+            if (tables.tags[at] > 0) tables.clipped.push_back({static_cast<int>(s), static_cast<int>(f), tables.tags[at]});
         }
-        // OpenCV passes a stage whose sum reaches its threshold; this detector one whose
-        // sum is above it.
-        const double threshold = std::ceil(stages[s].threshold * weights[s]) - 1;
-        tables.thresholds[s] = static_cast<uint32_t>(std::clamp(threshold, 0.0, largestSum - 1.0));
-        tables.featureCounts[s] = static_cast<uint32_t>(stumps.size());
-        tables.totalErrors[s] = largestSum;
-        std::ostringstream line;
-        line << "stage " << s << ": " << stumps.size() << " features, threshold " << tables.thresholds[s] << " of "
-             << largestSum << " (" << static_cast<double>(tables.thresholds[s]) / largestSum << ")";
-        tables.notes.push_back(line.str());
     }
     return tables;
 }

@@ -13,6 +13,7 @@
 
 #include "OpenCvCascade.h"
 #include "biometrics/extractors/face/detection/ClassifierTables.h"
+#include "tools/face_cascades/training/StageCalibration.h"
 
 #include <cstdint>
 #include <string>
@@ -46,15 +47,9 @@ struct ClippedInterval {
     int misplacedValues;
 };
 
-struct UprightTables {
-    std::vector<uint32_t> featureCounts; // storedStageCount entries, 0 past the stages
-    std::vector<uint32_t> thresholds;
-    std::vector<uint32_t> totalErrors;
-    std::vector<CalcFeature> calcFeatures;
-    std::vector<HiddenFeature> hiddenFeatures;
-    uint32_t stageCount = 0;
+// The converted tables, with the intervals that had to be clipped.
+struct UprightTables : IntegerCascade {
     std::vector<ClippedInterval> clipped;
-    std::vector<std::string> notes; // the choices made, for the tool's report
 };
 
 // Throws std::runtime_error when a feature has no counterpart among the detector's kinds

@@ -1,0 +1,160 @@
+#include "tools/face_cascades/training/CascadeTrainer.h"
+#include "tools/face_cascades/training/StageCalibration.h"
+#include "tools/face_cascades/training/TrainingRandom.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace facecascades;
+
+// Generated "faces": a mid-grey window with two dark eyes and a darker mouth, noise and
+// a random contrast; face-free pictures: smooth random gradients with noise and blocks.
+std::vector<Window> generatedFaces(size_t count)
+{
+    std::vector<Window> faces;
+    TrainingRandom random(11);
+    for (size_t i = 0; i < count; ++i) {
+        Window w;
+        const double contrast = random.uniform(0.3, 2.0);
+        for (int y = 0; y < windowSize; ++y) {
+            for (int x = 0; x < windowSize; ++x) {
+                double v = 0;
+                if (y >= 6 && y < 10 && ((x >= 5 && x < 10) || (x >= 14 && x < 19))) v = -50;
+                if (y >= 16 && y < 19 && x >= 8 && x < 16) v = -35;
+                v = 128 + contrast * (v + random.uniform(-12, 12));
+                w[static_cast<size_t>(y * windowSize + x)] = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+            }
+        }
+        faces.push_back(w);
+    }
+    return faces;
+}
+
+std::vector<GrayImage> generatedPictures()
+{
+    std::vector<GrayImage> pictures;
+    TrainingRandom random(12);
+    for (int p = 0; p < 3; ++p) {
+        GrayImage g{90, 70, {}};
+        const double gx = random.uniform(-1.5, 1.5), gy = random.uniform(-1.5, 1.5);
+        for (int y = 0; y < g.height; ++y) {
+            for (int x = 0; x < g.width; ++x) {
+                double v = 128 + gx * (x - 45) + gy * (y - 35) + random.uniform(-20, 20);
+                if (((x / 9) + (y / 7) + p) % 3 == 0) v -= 40;
+                g.pixels.push_back(static_cast<uint8_t>(std::clamp(v, 0.0, 255.0)));
+            }
+        }
+        pictures.push_back(std::move(g));
+    }
+    return pictures;
+}
+
+class CascadeTrainerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // One folder per test: CTest runs the tests of this suite side by side.
+        dir_ = std::filesystem::path(VIGILUX_TEST_TMP_DIR) / "cascade_trainer" /
+               testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    TrainingOptions smallOptions(int threads, const std::string& checkpoint) const
+    {
+        TrainingOptions o;
+        o.seed = 5;
+        o.threads = threads;
+        o.negativesPerStage = 100;
+        o.stageCount = 3;
+        o.maxFeatures = {2, 4};
+        o.candidatesPerRound = 24;
+        o.drawsPerBlock = 256;
+        o.maxDrawsPerStage = 2000000;
+        o.checkpointPath = checkpoint.empty() ? "" : (dir_ / checkpoint).string();
+        return o;
+    }
+
+    std::string train(const TrainingOptions& o)
+    {
+        const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, o, [](const std::string&) {});
+        const std::string path = (dir_ / "result.txt").string();
+        writeCheckpoint(path, "result", stages);
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path dir_;
+    std::vector<Window> faces_ = generatedFaces(120);
+    NegativePool pool_{generatedPictures()};
+};
+
+TEST_F(CascadeTrainerTest, SameStagesWhateverTheThreadCount)
+{
+    const std::string one = train(smallOptions(1, ""));
+    EXPECT_EQ(one, train(smallOptions(3, "")));
+    EXPECT_NE(one.find("stage"), std::string::npos);
+}
+
+TEST_F(CascadeTrainerTest, ResumingFromTheCheckpointGivesTheUninterruptedResult)
+{
+    const std::string uninterrupted = train(smallOptions(2, ""));
+    TrainingOptions first = smallOptions(2, "checkpoint.txt");
+    first.stopAfterStages = 1;
+    train(first);
+    std::ifstream partial(dir_ / "checkpoint.txt");
+    std::string magic, fingerprint, count;
+    std::getline(partial, magic);
+    std::getline(partial, fingerprint);
+    std::getline(partial, count);
+    EXPECT_EQ(count, "1");
+
+    TrainingOptions resumed = smallOptions(1, "checkpoint.txt");
+    EXPECT_EQ(train(resumed), uninterrupted);
+
+    // A checkpoint of other options is refused, not continued.
+    TrainingOptions other = smallOptions(2, "checkpoint.txt");
+    other.seed = 6;
+    EXPECT_THROW(train(other), std::runtime_error);
+}
+
+TEST_F(CascadeTrainerTest, CalibratedTablesKeepTheInvariantsAndTheScoreBands)
+{
+    const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, smallOptions(2, ""), [](const std::string&) {});
+    ASSERT_EQ(stages.size(), 3u);
+    const IntegerCascade tables = calibrateStages(realVoteStagesOf(stages));
+    size_t at = 0;
+    double total = 0, lastTotal = 0;
+    for (uint32_t s = 0; s < tables.stageCount; ++s) {
+        EXPECT_LT(tables.thresholds[s], tables.totalErrors[s]);
+        int rank = -1;
+        for (uint32_t f = 0; f < tables.featureCounts[s]; ++f, ++at) {
+            const HiddenFeature& h = tables.hiddenFeatures[at];
+            EXPECT_TRUE(h.VoteInside == 0 || h.VoteOutside == 0);
+            EXPECT_LE(std::max(h.VoteInside, h.VoteOutside), largestVote);
+            EXPECT_GE(h.Low, -236);
+            EXPECT_LE(h.Low, 104);
+            EXPECT_LE(h.Range, 252u);
+            const int r = static_cast<int>(std::find(std::begin(featureKindOrder), std::end(featureKindOrder), h.Kind) -
+                                           std::begin(featureKindOrder));
+            EXPECT_GE(r, rank) << "stage " << s << " not grouped by kind";
+            rank = r;
+        }
+        total += tables.totalErrors[s];
+        lastTotal = tables.totalErrors[s];
+    }
+    EXPECT_EQ(at, tables.calcFeatures.size());
+    // The last stage holds three quarters of the largest score, so a window that fails
+    // any stage scores at most a quarter.
+    EXPECT_NEAR(lastTotal / total, tables.stageCount > 1 ? 0.75 : 1.0, 0.01);
+}
+
+} // namespace

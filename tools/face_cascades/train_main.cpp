@@ -1,0 +1,135 @@
+// face_cascades_train: the upright face cascade trained from the inputs that
+// scripts/fetch-training-data.sh fetches, written as the detector's tables into
+// data/face_cascades/.
+//
+//   face_cascades_train <training folder> <output folder> <work folder> [--seed N]
+//     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
+//
+// The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
+// PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
+// run again with the same arguments to resume after the last finished stage.
+#include "FamilyTables.h"
+#include "TableWriter.h"
+#include "tools/face_cascades/training/CascadeTrainer.h"
+#include "tools/face_cascades/training/PositiveSamples.h"
+#include "tools/face_cascades/training/StageCalibration.h"
+#include "tools/face_cascades/training/VecFile.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace facecascades;
+
+// Face-free pictures are reduced to at most this many pixels: the pyramid reaches the
+// larger windows from there, and the wallpapers' full size adds little but time.
+constexpr double largestPicturePixels = 1.2e6;
+
+// The least share of the largest score that a window passing every stage must reach:
+// confidence 58 or more.
+constexpr double passingShare = 0.545;
+
+std::vector<GrayImage> readPictures(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".png" || ext == ".jpg")) paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<GrayImage> pictures;
+    for (const std::string& path : paths) {
+        cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
+        if (gray.empty()) throw std::runtime_error("cannot read " + path);
+        const double pixels = static_cast<double>(gray.cols) * gray.rows;
+        if (pixels > largestPicturePixels) {
+            const double f = std::sqrt(largestPicturePixels / pixels);
+            cv::Mat smaller;
+            cv::resize(gray, smaller, cv::Size(static_cast<int>(gray.cols * f), static_cast<int>(gray.rows * f)), 0, 0,
+                       cv::INTER_AREA);
+            gray = smaller;
+        }
+        GrayImage picture{gray.cols, gray.rows, {}};
+        for (int y = 0; y < gray.rows; ++y) picture.pixels.insert(picture.pixels.end(), gray.ptr(y), gray.ptr(y) + gray.cols);
+        pictures.push_back(std::move(picture));
+    }
+    if (pictures.empty()) throw std::runtime_error("no face-free picture in " + folder);
+    return pictures;
+}
+
+int train(int argc, char** argv)
+{
+    const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
+    std::map<std::string, long> numbers{{"--seed", 22},       {"--threads", 2},     {"--positives", 12000},
+                                        {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20}};
+    for (int i = 4; i < argc; i += 2) {
+        if (!numbers.count(argv[i]) || i + 1 >= argc) throw std::runtime_error(std::string("unknown option ") + argv[i]);
+        numbers[argv[i]] = std::stol(argv[i + 1]);
+        if (numbers[argv[i]] < 1) throw std::runtime_error(std::string(argv[i]) + " must be at least 1");
+    }
+    const std::vector<Window> faces = readVecFile(trainingDir + "/positives/trainingfaces_24-24.vec");
+    const auto seed = static_cast<uint64_t>(numbers["--seed"]);
+    const std::vector<Window> positives = positiveSamples(faces, static_cast<size_t>(numbers["--positives"]), seed);
+    const NegativePool pool(readPictures(trainingDir + "/negatives"));
+    std::cout << faces.size() << " faces into " << positives.size() << " positives; " << pool.windowCount()
+              << " face-free windows in " << pool.levels().size() << " pyramid levels" << std::endl;
+
+    TrainingOptions options;
+    options.seed = seed;
+    options.threads = static_cast<int>(numbers["--threads"]);
+    options.negativesPerStage = static_cast<size_t>(numbers["--negatives"]);
+    options.candidatesPerRound = static_cast<int>(numbers["--candidates"]);
+    options.stageCount = static_cast<int>(std::min(numbers["--stages"], long{storedStageCount}));
+    std::filesystem::create_directories(workDir);
+    options.checkpointPath = workDir + "/checkpoint.txt";
+    const std::vector<TrainedStage> stages =
+        trainCascade(positives, pool, options, [](const std::string& line) { std::cout << line << std::endl; });
+    if (stages.empty()) throw std::runtime_error("no stage trained");
+
+    IntegerCascade tables = calibrateStages(realVoteStagesOf(stages));
+    for (const std::string& note : tables.notes) std::cout << "  " << note << "\n";
+    // A window that passes every stage must reach the passing confidence: where the
+    // thresholds fall short, the last stage asks for more.
+    const double share = passingScoreShare(tables);
+    if (share < passingShare) {
+        double others = 0, largest = 0;
+        for (uint32_t s = 0; s < tables.stageCount; ++s) {
+            largest += tables.totalErrors[s];
+            if (s + 1 < tables.stageCount) others += tables.thresholds[s];
+        }
+        const uint32_t last = tables.stageCount - 1;
+        tables.thresholds[last] = static_cast<uint32_t>(std::ceil(passingShare * largest - others));
+        std::cout << "passing windows scored from " << share << " of the largest score; the last stage's threshold is raised to "
+                  << tables.thresholds[last] << " of " << tables.totalErrors[last] << "\n";
+    }
+    writeUprightFamily(outDir, tables,
+                       "The upright frontal-face cascade (row 0), trained by face_cascades_train from OpenCV's sample faces.");
+    std::cout << "upright cascade: " << tables.stageCount << " stages of " << tables.calcFeatures.size() << " features\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4 || argc % 2 != 0) {
+        std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
+                     "         [--positives N] [--negatives N] [--candidates N] [--stages N]\n";
+        return 2;
+    }
+    try {
+        return train(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "face_cascades_train: " << e.what() << "\n";
+        return 1;
+    }
+}

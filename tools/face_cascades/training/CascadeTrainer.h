@@ -1,0 +1,74 @@
+// Boosted cascade training. Each stage is grown one weak learner per round (Real
+// AdaBoost over interval learners, the best of a fresh random sample of candidate
+// features each round) until, with its threshold set to keep the target share of the
+// positives, the share of negatives it keeps falls to the target. Each stage's negatives
+// are bootstrapped: face-free windows that the stages so far accept. After every stage
+// the cascade so far is written to the checkpoint, from which a later run resumes; the
+// stages come out the same, bit for bit, whatever the thread count and however often
+// training was interrupted.
+#pragma once
+
+#include "tools/face_cascades/training/IntervalLearner.h"
+#include "tools/face_cascades/training/NegativePool.h"
+#include "tools/face_cascades/training/StageCalibration.h"
+#include "tools/face_cascades/training/TrainingWindow.h"
+
+#include "biometrics/extractors/face/detection/ClassifierTables.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace facecascades {
+
+struct TrainedFeature {
+    CalcFeature calc{};
+    WeakLearner learner;
+};
+
+struct TrainedStage {
+    std::vector<TrainedFeature> features;
+    // A window passes when the sum of its features' votes reaches this.
+    double threshold = 0;
+    double hitRate = 0;        // on the stage's positives
+    double falseAlarmRate = 0; // on the stage's negatives
+    uint64_t negativeDraws = 0; // windows drawn to bootstrap the stage's negatives
+};
+
+struct TrainingOptions {
+    uint64_t seed = 1;
+    int threads = 1;
+    size_t negativesPerStage = 1000;
+    int stageCount = 20;
+    double hitRate = 0.995;
+    double falseAlarmRate = 0.5;
+    // Largest features per stage; the last entry holds for every later stage.
+    std::vector<int> maxFeatures{2, 8, 16, 32, 64, 100};
+    int candidatesPerRound = 500;
+    // Bootstrapping gives up (and training stops) after this many draws for one stage.
+    uint64_t maxDrawsPerStage = 200000000;
+    // Windows per block of draws (each block one random stream; 48 blocks at a time).
+    uint64_t drawsPerBlock = 16384;
+    std::string checkpointPath; // empty: no checkpoint
+    // Stop after this many stages of this run (0: never); for tests of resuming.
+    int stopAfterStages = 0;
+};
+
+// Trains (or resumes from the checkpoint, when it exists and was made with the same
+// seed and sample counts) and returns the stages. Progress lines go to log.
+std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, const NegativePool& negatives,
+                                       const TrainingOptions& options, const std::function<void(const std::string&)>& log);
+
+// The stages as real-valued votes for the calibration into integer tables: each
+// feature votes its larger vote on its side, 0 on the other.
+std::vector<RealVoteStage> realVoteStagesOf(const std::vector<TrainedStage>& stages);
+
+// The checkpoint: the stages with every real number in hexadecimal floating point, so
+// that they read back exactly. fingerprint names the inputs and options they came from.
+void writeCheckpoint(const std::string& path, const std::string& fingerprint, const std::vector<TrainedStage>& stages);
+// Empty when the file does not exist; throws std::runtime_error when it is damaged or
+// its fingerprint differs.
+std::vector<TrainedStage> readCheckpoint(const std::string& path, const std::string& fingerprint);
+
+} // namespace facecascades

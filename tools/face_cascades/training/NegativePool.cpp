@@ -1,0 +1,101 @@
+#include "tools/face_cascades/training/NegativePool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace facecascades {
+
+namespace {
+
+constexpr double pyramidFactor = 1.25;
+constexpr double contrastVariants[] = {1.0, 1.0 / 3, 2.0};
+
+GrayImage withContrast(const GrayImage& image, double contrast)
+{
+    if (contrast == 1.0) return image;
+    uint64_t sum = 0;
+    for (uint8_t p : image.pixels) sum += p;
+    const double mean = static_cast<double>(sum) / static_cast<double>(std::max<size_t>(image.pixels.size(), 1));
+    GrayImage out = image;
+    for (uint8_t& p : out.pixels)
+        p = static_cast<uint8_t>(std::clamp(std::lround(mean + contrast * (p - mean)), 0L, 255L));
+    return out;
+}
+
+// The picture scaled down by factor, each pixel the bilinear sample at its centre.
+GrayImage scaledDown(const GrayImage& image, double factor)
+{
+    GrayImage out;
+    out.width = static_cast<int>(image.width / factor);
+    out.height = static_cast<int>(image.height / factor);
+    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    for (int y = 0; y < out.height; ++y) {
+        const double sy = std::clamp((y + 0.5) * factor - 0.5, 0.0, image.height - 1.0);
+        const int y0 = static_cast<int>(sy), y1 = std::min(y0 + 1, image.height - 1);
+        const double ay = sy - y0;
+        for (int x = 0; x < out.width; ++x) {
+            const double sx = std::clamp((x + 0.5) * factor - 0.5, 0.0, image.width - 1.0);
+            const int x0 = static_cast<int>(sx), x1 = std::min(x0 + 1, image.width - 1);
+            const double ax = sx - x0;
+            const double v = (image.at(x0, y0) * (1 - ax) + image.at(x1, y0) * ax) * (1 - ay) +
+                             (image.at(x0, y1) * (1 - ax) + image.at(x1, y1) * ax) * ay;
+            out.pixels[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+                static_cast<uint8_t>(std::lround(v));
+        }
+    }
+    return out;
+}
+
+std::vector<int32_t> integralOf(const GrayImage& image)
+{
+    const size_t stride = static_cast<size_t>(image.width) + 1;
+    std::vector<int32_t> integral(stride * (static_cast<size_t>(image.height) + 1), 0);
+    for (int y = 0; y < image.height; ++y) {
+        int32_t row = 0;
+        for (int x = 0; x < image.width; ++x) {
+            row += image.at(x, y);
+            integral[(static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1] =
+                integral[static_cast<size_t>(y) * stride + static_cast<size_t>(x) + 1] + row;
+        }
+    }
+    return integral;
+}
+
+} // namespace
+
+NegativePool::NegativePool(const std::vector<GrayImage>& pictures)
+{
+    for (const GrayImage& picture : pictures) {
+        for (double contrast : contrastVariants) {
+            GrayImage level = withContrast(picture, contrast);
+            while (level.width >= windowSize && level.height >= windowSize) {
+                PoolLevel pooled{level, integralOf(level)};
+                cumulative_.push_back(windowCount() + pooled.windowCount());
+                levels_.push_back(std::move(pooled));
+                level = scaledDown(level, pyramidFactor);
+            }
+        }
+    }
+    if (levels_.empty()) throw std::invalid_argument("no face-free picture holds a 24 x 24 window");
+}
+
+PoolWindow NegativePool::draw(TrainingRandom& random) const
+{
+    const uint64_t pick = random.next() % windowCount();
+    const size_t level = static_cast<size_t>(std::upper_bound(cumulative_.begin(), cumulative_.end(), pick) - cumulative_.begin());
+    const uint64_t within = pick - (level == 0 ? 0 : cumulative_[level - 1]);
+    const auto columns = static_cast<uint64_t>(levels_[level].image.width - windowSize + 1);
+    return {level, static_cast<int>(within % columns), static_cast<int>(within / columns)};
+}
+
+Window NegativePool::windowAt(const PoolWindow& at) const
+{
+    const GrayImage& image = levels_[at.level].image;
+    Window w{};
+    for (int y = 0; y < windowSize; ++y)
+        for (int x = 0; x < windowSize; ++x) w[static_cast<size_t>(y * windowSize + x)] = image.at(at.x + x, at.y + y);
+    return w;
+}
+
+} // namespace facecascades

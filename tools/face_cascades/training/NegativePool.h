@@ -1,0 +1,48 @@
+// The face-free windows the negatives are bootstrapped from: every window of every level
+// of an image pyramid (factor 1.25 down to 24 pixels) of each face-free picture, the
+// pictures also taken at a third and at twice their contrast, as integral images from
+// which the cascade so far is evaluated in place.
+#pragma once
+
+#include "tools/face_cascades/training/TrainingRandom.h"
+#include "tools/face_cascades/training/TrainingWindow.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace facecascades {
+
+struct PoolLevel {
+    GrayImage image;
+    std::vector<int32_t> integral; // (width + 1) x (height + 1)
+    int stride() const { return image.width + 1; }
+    uint64_t windowCount() const
+    {
+        return static_cast<uint64_t>(image.width - windowSize + 1) * static_cast<uint64_t>(image.height - windowSize + 1);
+    }
+};
+
+struct PoolWindow {
+    std::size_t level;
+    int x, y;
+};
+
+class NegativePool {
+public:
+    // Throws std::invalid_argument when no picture holds a 24 x 24 window.
+    explicit NegativePool(const std::vector<GrayImage>& pictures);
+
+    const std::vector<PoolLevel>& levels() const { return levels_; }
+    uint64_t windowCount() const { return cumulative_.empty() ? 0 : cumulative_.back(); }
+
+    // A window drawn evenly among all windows of all levels.
+    PoolWindow draw(TrainingRandom& random) const;
+    Window windowAt(const PoolWindow& at) const;
+
+private:
+    std::vector<PoolLevel> levels_;
+    std::vector<uint64_t> cumulative_; // windows in levels 0..i
+};
+
+} // namespace facecascades
