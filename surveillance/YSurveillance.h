@@ -7,6 +7,7 @@
 #ifndef VIGILUX_SURVEILLANCE_YSURVEILLANCE_H
 #define VIGILUX_SURVEILLANCE_YSURVEILLANCE_H
 
+#include "core/YCore.h"
 #include "core/YObject.h"
 #include "core/YParameters.h"
 #include "devices/CameraModule.h"
@@ -87,6 +88,10 @@ YResult YSurveillanceAddTemplate(HYSurveillance hSurveillance, const void* pTemp
 YResult YSurveillanceRemoveTemplate(HYSurveillance hSurveillance, void* templateId);
 YResult YSurveillanceRemoveAllTemplates(HYSurveillance hSurveillance);
 YResult YSurveillanceGetTemplateIds(HYSurveillance hSurveillance, void** arTemplateIds);
+
+/* The library's information record; the narrow form holds its texts in UTF-8. */
+YResult YSurveillanceGetInfo(YLibraryInfoW* pInfo);
+YResult YSurveillanceGetInfoA(YLibraryInfoA* pInfo);
 
 Y_END_C_DECLS
 

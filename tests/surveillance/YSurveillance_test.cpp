@@ -2,6 +2,7 @@
 // public watch-list functions.
 #include "counted_object.h"
 #include "support/error_assertions.h"
+#include "support/library_info_assertions.h"
 #include "surveillance/SurveillanceInternal.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,12 @@ protected:
 TEST(SurveillanceCreateTest, NullOutArgumentIsRefused)
 {
     EXPECT_Y_ERROR(YSurveillanceCreate(nullptr), Y_ERROR_ARGUMENT_NULL, L"pHSurveillance is NULL", L"pHSurveillance");
+}
+
+TEST(SurveillanceInfoTest, LibraryInformation)
+{
+    ytest::expectLibraryInfo(YSurveillanceGetInfo, YSurveillanceGetInfoA,
+                             {L"Yarvelle Surveillance 1.1", L"Yarvelle Surveillance", 1, 1, 0, 1});
 }
 
 TEST_F(SurveillanceTest, NewEngineIsStoppedWithEmptyWatchListAndBuiltStages)
