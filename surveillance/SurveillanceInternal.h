@@ -9,7 +9,6 @@
 #include "surveillance/TrackingStage.h"
 #include "surveillance/WatchList.h"
 #include "surveillance/YSurveillance.h"
-#include "devices/CameraModule.h"
 
 #include <atomic>
 #include <cstddef>

@@ -59,7 +59,8 @@ Surveillance* enterSurveillance(HYSurveillance hSurveillance, YResult* pResult, 
 
 bool surveillanceStarted(const Surveillance* surveillance)
 {
-    return surveillance->engine->started.load(std::memory_order_acquire);
+    const SurveillanceEngine* engine = surveillance->engine;
+    return engine != nullptr && engine->started.load(std::memory_order_acquire);
 }
 
 extern "C" {
