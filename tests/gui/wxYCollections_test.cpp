@@ -1,6 +1,6 @@
 // The collection templates over the image formats (static), a face template's records
-// (object), and a fake native owner with a list of borrowed handles (flat) and a list of
-// best-match records (struct).
+// (object), and a fake native owner with a list of borrowed handles (flat, with more than
+// the engine's single source) and a list of best-match records (struct).
 #include "gui/wxYCollections.h"
 
 #include "biometrics/templates/YFaceTemplate.h"
