@@ -1,7 +1,6 @@
 #include "surveillance/StageThreads.h"
 
 #include "core/YCheck.h"
-#include "surveillance/TrackLife.h"
 #include "surveillance/WaitTime.h"
 
 YResult startStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool)
@@ -14,11 +13,11 @@ YResult startStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& p
     return result;
 }
 
-bool stopStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool)
+bool stopStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool, StageQueueDrain drain)
 {
     if (!running.exchange(false)) return false;
     if (queue != nullptr) RingSetStopped(queue, Y_TRUE);
     ThreadPoolStop(&pool, kWaitForever);
-    if (queue != nullptr) TrackSnapshotDrain(queue);
+    if (queue != nullptr) drain(queue);
     return true;
 }

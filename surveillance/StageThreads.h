@@ -5,6 +5,7 @@
 
 #include "surveillance/Ring.h"
 #include "surveillance/ThreadPool.h"
+#include "surveillance/TrackLife.h"
 
 #include <atomic>
 
@@ -12,6 +13,11 @@
 // start leaves the stage not running. -7 when it already runs.
 YResult startStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool);
 
+// Empties a stopped stage's queue, disposing of each item as its kind needs.
+typedef void (*StageQueueDrain)(Ring* queue);
+
 // Clears the flag and stops the queue, which wakes every thread waiting on it, then
-// waits for the threads and discards the snapshots still queued. Whether the stage ran.
-bool stopStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool);
+// waits for the threads and empties the queue with drain (by default discarding track
+// snapshots). Whether the stage ran.
+bool stopStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool,
+                      StageQueueDrain drain = TrackSnapshotDrain);

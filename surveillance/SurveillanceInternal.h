@@ -4,6 +4,7 @@
 // from these groups when they are built and when the engine starts.
 #pragma once
 
+#include "surveillance/CapturingStage.h"
 #include "surveillance/EventDispatcher.h"
 #include "surveillance/IdentificationStage.h"
 #include "surveillance/TrackingStage.h"
@@ -53,9 +54,11 @@ struct SurveillanceEngine {
     bool holdsCameraMan = false;
     // Stages live from creation (or the last MaxThreadCount change) to dispose.
     std::unique_ptr<TrackingStage> tracking;
+    std::unique_ptr<CapturingStage> capturing;
     std::unique_ptr<IdentificationStage> identification;
     // The one source camera: neither owned nor referenced (the camera manager owns it).
-    // It belongs with the capturing stage, so freeing the stages clears it.
+    // It belongs with the capturing stage, which takes it as its camera at start, so
+    // freeing the stages clears it.
     HCamera source = nullptr;
     EventDispatcher dispatcher;
     WatchList watchList;

@@ -25,6 +25,10 @@ YResult SurveillanceBuildStages(Surveillance* surveillance)
     engine.tracking->events = events;
     Y_RETURN_IF_FAILED(TrackingStageBuild(engine.tracking.get(), surveillance->Tracking.ThreadCount));
 
+    Y_RETURN_IF_FAILED(makeStage(engine.capturing));
+    engine.capturing->events = events;
+    Y_RETURN_IF_FAILED(CapturingStageBuild(engine.capturing.get(), surveillance->Capturing.ThreadCount, nullptr, nullptr));
+
     Y_RETURN_IF_FAILED(makeStage(engine.identification));
     IdentificationStage& identification = *engine.identification;
     identification.events = events;
@@ -38,6 +42,10 @@ void SurveillanceFreeStages(Surveillance* surveillance)
 {
     SurveillanceEngine& engine = *surveillance->engine;
     engine.source = nullptr;
+    if (engine.capturing) {
+        CapturingStageFree(engine.capturing.get());
+        engine.capturing.reset();
+    }
     if (engine.tracking) {
         TrackingStageFree(engine.tracking.get());
         engine.tracking.reset();
