@@ -212,6 +212,11 @@ TEST_F(FaceViewTest, FrameRateIsZeroUntilThirtyFramesAreCounted)
     now += 5001; // a pause restarts the count
     view().SetImage(picture_);
     EXPECT_EQ(view().GetFrameRate(), 0.0f);
+    for (int frame = 1; frame <= 30; ++frame, now += 40) view().SetImage(picture_);
+    EXPECT_GT(view().GetFrameRate(), 0.0f);
+    now -= 1000; // a clock that steps back restarts it too, rather than giving a negative rate
+    view().SetImage(picture_);
+    EXPECT_EQ(view().GetFrameRate(), 0.0f);
 }
 
 TEST_F(FaceViewTest, FrameRateIsDrawnOnlyWhenShownAndKnown)
