@@ -5,4 +5,6 @@
 #   scripts/with-display.sh <command> [arguments...]
 set -euo pipefail
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 LC_ALL=C.UTF-8
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+# -noreset: by default the server resets whenever its last client leaves, and a test that
+# connects during the reset cannot open the display; tests start and end all the time.
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
