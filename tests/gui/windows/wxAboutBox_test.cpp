@@ -1,6 +1,6 @@
 #include "gui/wxAboutBox.h"
 
-#include "exception_assertions.h"
+#include "gui/exception_assertions.h"
 #include "support/gui_testing.h"
 
 #include "biometrics/extractors/face/YExtractors.h"
