@@ -51,9 +51,7 @@ void print(const char* what, const Grade& g)
 
 TEST(FingerPassFigures, MinutiaeOfGeneratedPrints)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "ten prints take too long under the sanitizers; the optimised build runs them";
-#endif
+    SKIP_SLOW_UNDER_SANITIZERS();
     const Figures clean = gradePrints(6, true);
     const Figures noisy = gradePrints(20, false);
     print("main, clean", clean.main);

@@ -13,6 +13,14 @@
 #include <cmath>
 #include <vector>
 
+// Whole passes on generated prints take seconds under the sanitizers: such tests run in
+// the optimised build only.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_SLOW_UNDER_SANITIZERS() GTEST_SKIP() << "too slow under the sanitizers; the optimised build runs it"
+#else
+#define SKIP_SLOW_UNDER_SANITIZERS() (void)0
+#endif
+
 namespace ytest {
 
 // A record as extraction starts it: product type 256, the sub-records of mask, curvature
