@@ -53,6 +53,32 @@ inline TestRows HalfSize(const TestRows& image)
     return half;
 }
 
+// A record with all six sub-records of a 500-ppi image, as extraction leaves it before
+// its qualities: the normal pass's four and the light pass's two, the light minutiae
+// moved to the record's 500-ppi frame.
+inline TestFingerRecord ExtractFullRecord(const Impression& impression)
+{
+    TestRows image(impression.width, impression.height, impression.pixels);
+    TestRows half = HalfSize(image);
+    TestFingerRecord record = ExtractionRecord(image.w(), image.h(), 31);
+    EXPECT_EQ(y::finger::ExtractFingerCore(PassArgumentsFor(image, record.record), y::finger::Params{}), 0);
+    TestFingerRecord light = ExtractionRecord(half.w(), half.h(), 1);
+    y::finger::PassArguments arguments = PassArgumentsFor(half, light.record);
+    arguments.wantSingularPoints = false;
+    EXPECT_EQ(y::finger::ExtractFingerLightCore(arguments, y::finger::LightParams{}), 0);
+    for (int kind = 0; kind < 2; ++kind) {
+        const YFingerSubRecord& from = light.record->subRecords[kind];
+        YFingerSubRecord& to = record.record->subRecords[yfsrLightSubRecord + kind];
+        for (YInt32 i = 0; i < from.Minutiae.Count; ++i) {
+            YFingerMinutia m = y::templates::minutiaeOf(from)[i];
+            m.x = YUInt16(2 * m.x);
+            m.y = YUInt16(2 * m.y);
+            EXPECT_EQ(YFingerSubRecordAddMinutia(y::templates::handleOfSubRecord(to), &m), 0);
+        }
+    }
+    return record;
+}
+
 inline std::vector<YFingerMinutia> MinutiaeOf(const YFingerSubRecord& subRecord)
 {
     const YFingerMinutia* m = y::templates::minutiaeOf(subRecord);
