@@ -62,14 +62,6 @@ YResult orientationStage(const PassArguments& in, const LightParams& p, LightIma
                                p.BadAreaSPDistance, &record.quality);
 }
 
-YResult binarise(const PassArguments& in, const LightParams& p, LightImages& images)
-{
-    if (!p.UseGImage) return ridges::BinarizeByLocalMean(in.w, in.h, in.image, p.BinarizationWindow2);
-    return ridges::BinarizeByGImage(in.w, in.h, in.image, images.g.rows(), p.BinarizationThreshold1,
-                                    p.BinarizationThreshold2, p.BinarizationWindow1, p.BinarizationWindow2,
-                                    p.BinarizationWindow3);
-}
-
 YResult binariseFirst(const PassArguments& in, const LightParams& p, LightImages& images)
 {
     const YInt32 w = in.w, h = in.h;
@@ -80,7 +72,7 @@ YResult binariseFirst(const PassArguments& in, const LightParams& p, LightImages
             ridges::ComputeGImageLight(w, h, images.g.rows(), images.orientation.rows(), p.GImageWindow));
         Y_RETURN_IF_FAILED(ridges::BoxMean(w, h, images.g.rows(), p.GImageSmoothingWindow / 2));
     }
-    return binarise(in, p, images);
+    return BinarizeByGroup(in, p, images.g.rows());
 }
 
 YResult minutiaeStage(const PassArguments& in, const LightParams& p, LightImages& images)
@@ -93,7 +85,7 @@ YResult minutiaeStage(const PassArguments& in, const LightParams& p, LightImages
     if (p.OrientFilteringIterations != 0) {
         Y_RETURN_IF_FAILED(ridges::FilterByOrientationsLight(w, h, in.image, p.OrientFilteringWindow,
                                                              p.OrientFilteringIterations, p.UseOldOrients != 0));
-        Y_RETURN_IF_FAILED(binarise(in, p, images));
+        Y_RETURN_IF_FAILED(BinarizeByGroup(in, p, images.g.rows()));
     }
     ridges::BinarizeSmoothed(w, h, in.image, images.skeleton.rows());
     Y_RETURN_IF_FAILED(ridges::InvertImageRows(images.skeleton.rows(), images.skeletonInverted.rows(), w, h));

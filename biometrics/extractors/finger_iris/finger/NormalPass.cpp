@@ -63,14 +63,6 @@ YResult normalise(const PassArguments& in, const Params& p, NormalImages& images
     return ridges::BoxMean3x3(w, h, images.a.rows());
 }
 
-YResult binarise(const PassArguments& in, const Params& p, NormalImages& images)
-{
-    if (!p.UseGImage) return ridges::BinarizeByLocalMean(in.w, in.h, in.image, p.BinarizationWindow2);
-    return ridges::BinarizeByGImage(in.w, in.h, in.image, images.g.rows(), p.BinarizationThreshold1,
-                                    p.BinarizationThreshold2, p.BinarizationWindow1, p.BinarizationWindow2,
-                                    p.BinarizationWindow3);
-}
-
 YResult binariseFirst(const PassArguments& in, const Params& p, NormalImages& images)
 {
     const YInt32 w = in.w, h = in.h;
@@ -84,7 +76,7 @@ YResult binariseFirst(const PassArguments& in, const Params& p, NormalImages& im
         // The filtering plan keeps its pass counts in G's low bits.
         Y_RETURN_IF_FAILED(ridges::FillImageRows(images.g.rows(), 0, w, h));
     }
-    return binarise(in, p, images);
+    return BinarizeByGroup(in, p, images.g.rows());
 }
 
 YResult filterByOrientations(const PassArguments& in, const Params& p, NormalImages& images)
@@ -104,7 +96,7 @@ YResult filterByOrientations(const PassArguments& in, const Params& p, NormalIma
                                                            images.g.rows(), *in.record, settings));
         Y_RETURN_IF_FAILED(ridges::FilterIteratively(w, h, in.image, images.orientation.rows(), images.g.rows()));
     }
-    return binarise(in, p, images);
+    return BinarizeByGroup(in, p, images.g.rows());
 }
 
 YResult extractSubRecords(const PassArguments& in, const Params& p, NormalImages& images)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "biometrics/extractors/finger_iris/finger/FingerPasses.h"
+#include "biometrics/extractors/finger_iris/ridges/Binarize.h"
 #include "biometrics/extractors/finger_iris/ridges/UareU4KEdges.h"
 #include "core/YList.h"
 
@@ -12,6 +13,16 @@ template <typename Group>
 ridges::UareU4KEdgeSettings uareU4KSettingsOf(const Group& p)
 {
     return {p.UareU4KEdgesMinWhite, p.UareU4KEdgesWindow, p.UareU4KEdgesPercent, p.UareU4KEdgesSmoothWindow};
+}
+
+// The binarisation of a group: against the window its G image picks, or, without a G
+// image, against the local mean.
+template <typename Group>
+YResult BinarizeByGroup(const PassArguments& in, const Group& p, const YByte* const* g)
+{
+    if (!p.UseGImage) return ridges::BinarizeByLocalMean(in.w, in.h, in.image, p.BinarizationWindow2);
+    return ridges::BinarizeByGImage(in.w, in.h, in.image, g, p.BinarizationThreshold1, p.BinarizationThreshold2,
+                                    p.BinarizationWindow1, p.BinarizationWindow2, p.BinarizationWindow3);
 }
 
 struct BlockOrientationSettings {
