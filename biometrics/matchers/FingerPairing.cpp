@@ -184,20 +184,8 @@ YResult writeMatchDetails(YFingerSubRecordMatchingDetails& slot, const MinutiaPa
     }
     const int64_t centerX = (h + 2 * sumX) / (2 * h);
     const int64_t centerY = (h + 2 * sumY) / (2 * h);
-    // The mean turn: the direction of (c, s), its sides scaled to the table's reach.
-    int64_t absS = std::llabs(s), absC = std::llabs(c);
-    const int64_t largest = absS > absC ? absS : absC;
-    if (largest >= 256) {
-        absS = (absS * 510 + largest) / (2 * largest);
-        absC = (absC * 510 + largest) / (2 * largest);
-    }
-    const YInt32 t = templates::distanceDirectionTable()[absS * templates::distanceTableSide + absC] & 0xFF;
-    YInt32 rotation = 0;
-    if (c > 0)
-        rotation = s >= 0 ? t : -t;
-    else
-        rotation = s > 0 ? -t - halfTurn : t - halfTurn;
-    rotation &= 0xFF;
+    // The mean turn: the direction of (c, s).
+    const YInt32 rotation = templates::directionOfSum(c, s);
     const int64_t cosR = cosineOf(sines, rotation), sinR = sineOf(sines, rotation);
     int64_t ox = 0, oy = 0;
     constexpr int64_t rounding = int64_t{1} << (sineShift - 1);

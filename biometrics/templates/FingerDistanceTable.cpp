@@ -40,4 +40,18 @@ const YUInt16* distanceDirectionTable()
     return table.data();
 }
 
+YInt32 directionOfSum(int64_t dx, int64_t dy)
+{
+    int64_t l = dx < 0 ? -dx : dx;
+    int64_t m = dy < 0 ? -dy : dy;
+    const int64_t largest = l > m ? l : m;
+    if (largest > 255) {
+        l = (l * 510 + largest) / (2 * largest);
+        m = (m * 510 + largest) / (2 * largest);
+    }
+    const YInt32 a = distanceDirectionTable()[m * distanceTableSide + l] & 0xFF;
+    // Only the signs place the angle in its quadrant; the scaled values keep them.
+    return directionInQuadrant(a, dx > 0 ? 1 : (dx < 0 ? -1 : 0), dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+}
+
 } // namespace y::templates

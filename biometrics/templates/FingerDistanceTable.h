@@ -10,6 +10,8 @@
 
 #include "core/YTypes.h"
 
+#include <cstdint>
+
 namespace y::templates {
 
 constexpr int distanceTableSide = 256;
@@ -38,6 +40,12 @@ inline YInt32 directionInQuadrant(YInt32 a, YInt32 dx, YInt32 dy)
     }
     return direction & 0xFF;
 }
+
+// The direction of a summed vector (dx, dy) of any size: both scaled together so that
+// the larger lands on 255 ((v * 510 + max) / (2 max)) once it passes 255, the table's
+// direction placed in the signs' quadrant. The mean of directions summed as sines and
+// cosines, wherever such a mean is taken.
+YInt32 directionOfSum(int64_t dx, int64_t dy);
 
 // The step by (dx, dy) read from table (distanceDirectionTable(), fetched once by
 // callers that walk many pairs): the table's distance, and its direction placed in the

@@ -48,10 +48,11 @@ int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
 YInt32 DirectionOf(int64_t dx, int64_t dy, bool oldMode)
 {
+    // New mode: the templates' direction of a sum, which the matchers' mean turn uses too.
+    if (!oldMode) return templates::directionOfSum(dx, dy);
     int64_t l = magnitude(dx);
     int64_t m = magnitude(dy);
-    if (oldMode) scaleOldMode(l, m, 50);
-    else scaleNewMode(l, m, 256, 255);
+    scaleOldMode(l, m, 50);
     const YInt32 a = templates::distanceDirectionTable()[m * templates::distanceTableSide + l] & 0xFF;
     // Only the signs place the angle in its quadrant; the scaled values keep them.
     return templates::directionInQuadrant(a, dx > 0 ? 1 : (dx < 0 ? -1 : 0), dy > 0 ? 1 : (dy < 0 ? -1 : 0));
