@@ -26,6 +26,8 @@ packages=(
   libcurl4-openssl-dev
   # GUI binding and application
   libwxgtk3.2-dev
+  # the application's watch-list database: SQLite through wxSQLite3
+  libwxsqlite3-3.2-dev libsqlite3-dev
   # time-zone database: local-time conversions and their tests
   tzdata
   # media fetching
