@@ -65,7 +65,8 @@ wxString computeDataDirectory()
 
 wxString GetApplicationName()
 {
-    return wxTheApp ? wxTheApp->GetAppName() : wxString();
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app ? app->GetAppName() : wxString();
 }
 
 wxString GetDataDirectory()
