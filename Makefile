@@ -29,11 +29,12 @@ build:
 # Sanitizer build into build-test/ and every test; then the same suite built with the
 # program's own optimisation flags and no sanitizers (build-opt/), so that faults that
 # only optimised code shows are caught too; last the threaded suites under
-# ThreadSanitizer (make tsan).
+# ThreadSanitizer (make tsan). Both suites run on one virtual X server, for the tests of
+# windows (label gui).
 test: deps build-test build-opt
 	scripts/fetch-media.sh
-	cd build-test && ctest --output-on-failure -j $(CTEST_JOBS)
-	cd build-opt && ctest --output-on-failure -j $(CTEST_JOBS)
+	scripts/with-display.sh sh -c '(cd build-test && ctest --output-on-failure -j $(CTEST_JOBS)) && \
+	  (cd build-opt && ctest --output-on-failure -j $(CTEST_JOBS))'
 	$(MAKE) --no-print-directory tsan
 
 # Line tables only (-g1): sanitizer reports still name file and line, and the build
@@ -57,7 +58,7 @@ tsan: deps
 memcheck: deps build-opt
 	scripts/install-deps.sh --memcheck
 	scripts/fetch-media.sh
-	scripts/run-memcheck.sh build-opt $(JOBS)
+	scripts/with-display.sh scripts/run-memcheck.sh build-opt $(JOBS)
 
 # Speed goals: every benchmark binary, in the Release build. OpenCV comes in for the
 # benchmarks that print its detector's figures beside ours; the detection benchmarks
@@ -94,7 +95,7 @@ fuzz: deps
 # Every build configuration (compiler x build type x sanitizers), built and tested.
 configs: deps
 	scripts/install-deps.sh --fuzz
-	scripts/build-configs.sh $(JOBS)
+	scripts/with-display.sh scripts/build-configs.sh $(JOBS)
 
 clean:
 	rm -rf build build-test build-opt build-tsan build-fuzz build-tools build-cfg-*

@@ -53,14 +53,18 @@ function(vigilux_test_precompiled_header)
 endfunction()
 
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
-#              [RESOURCE_LOCK <name>])
+#              [RESOURCE_LOCK <name>] [GUI])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
 # tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
 # filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
 # RESOURCE_LOCK keeps its tests from running beside other tests that hold the same lock
-# (fixed ports, say).
+# (fixed ports, say). GUI makes a suite of windows: it runs under the shared GUI test main
+# (support/gui_test_main.cpp), which needs an X display (`make test` provides a virtual
+# one), carries the label gui and a time-out, so that a test stuck in an event loop fails
+# instead of hanging the run, and under LeakSanitizer it leaves the toolkit's own
+# allocations at exit alone (support/lsan_gui.supp).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "" "SERIAL;RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SERIAL;RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -74,10 +78,19 @@ function(vigilux_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   vigilux_test_compile_settings(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} vigilux_test_gui_main Threads::Threads)
+    list(APPEND ARG_LABELS gui)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main Threads::Threads)
+  endif()
   vigilux_test_precompiled_header()
   target_precompile_headers(${name} REUSE_FROM vigilux_test_precompiled_header)
   set(test_properties LABELS "${ARG_LABELS}")
+  if(ARG_GUI)
+    list(APPEND test_properties TIMEOUT 60
+         ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_gui.supp")
+  endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()

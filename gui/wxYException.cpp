@@ -110,6 +110,16 @@ wxYException::~wxYException() { delete inner_; }
 
 wxString wxYException::ToString() const { return wxString(); }
 
+wxString wxYException::GetFullText() const
+{
+    wxString text = wxString(GetClassInfo()->GetClassName()) + L": " + message_;
+    const wxString details = ToString();
+    if (!details.empty()) text += L"\n" + details;
+    if (inner_) text += L" ---> " + inner_->GetFullText() + L"\n   --- End of inner exception stack trace ---";
+    if (!callStack_.empty()) text += L"\n" + callStack_;
+    return text;
+}
+
 wxString wxYArgumentException::ToString() const
 {
     return labelledName(L"ParamName: ", paramName_);

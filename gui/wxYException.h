@@ -30,6 +30,10 @@ public:
 
     // The details text: the family's extra field in words, or empty.
     virtual wxString ToString() const;
+    // Everything known about the failure, as the exception dialog shows it: class name,
+    // message, details, the inner exceptions' full texts (innermost closing first) and
+    // the call stack.
+    wxString GetFullText() const;
 
     YResult GetCode() const { return code_; }
     const wxString& GetMessage() const { return message_; }

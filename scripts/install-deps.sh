@@ -24,8 +24,9 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   # HTTP client of the IP camera modules (Cisco logins, Mobotix HTTP streams)
   libcurl4-openssl-dev
-  # GUI binding and application
-  libwxgtk3.2-dev
+  # GUI binding and application; the display tests run on a virtual X server
+  # (xvfb-run, which needs xauth)
+  libwxgtk3.2-dev xvfb xauth
   # the application's watch-list database: SQLite through wxSQLite3
   libwxsqlite3-3.2-dev libsqlite3-dev
   # time-zone database: local-time conversions and their tests

@@ -274,3 +274,28 @@ TEST(wxYException, ThrownPointerIsCaughtByItsClassAndItsBases)
     }
     YErrorClear();
 }
+
+// The full text that the exception dialog shows.
+TEST(wxYExceptionFullText, EmptyExceptionReadsItsClassNameAndSeparator)
+{
+    wxYInvalidOperationException exception(L"");
+    EXPECT_EQ(narrow(exception.GetFullText()), "wxYInvalidOperationException: ");
+}
+
+TEST(wxYExceptionFullText, InnerExceptionsNestInnermostFirst)
+{
+    wxYInvalidOperationException outer(L"outer", new wxYFormatException(L"middle", new wxYIOException(L"inner")));
+    EXPECT_EQ(narrow(outer.GetFullText()),
+              "wxYInvalidOperationException: outer ---> wxYFormatException: middle ---> wxYIOException: inner\n"
+              "   --- End of inner exception stack trace ---\n"
+              "   --- End of inner exception stack trace ---");
+}
+
+TEST(wxYExceptionFullText, DetailsAndCallStackFollowOnTheirOwnLines)
+{
+    YErrorSet(-10, L"bad value", L"width", "f", L"file", 12, Y_FALSE);
+    std::unique_ptr<wxYException> exception(wxYException::FromError(-10));
+    YErrorClear();
+    EXPECT_EQ(narrow(exception->GetFullText()),
+              "wxYArgumentException: bad value\nParamName: width\n   at f in file:line 12\n");
+}
