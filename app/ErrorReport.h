@@ -1,6 +1,5 @@
-// The one way the application's errors reach the user. Until a presenter is installed
-// (the exception dialog, once the program's window exists) errors go to the toolkit's
-// log as error messages, which a GUI program shows in a message box.
+// The one way the application's errors reach the user: the exception dialog in a program
+// with windows, the toolkit's log otherwise, or a presenter installed in their place.
 #pragma once
 
 #include <wx/string.h>
@@ -16,7 +15,7 @@ public:
     virtual void ShowException(const Yarvelle::wxYException& exception) = 0;
 };
 
-// Installs the presenter (not owned); null goes back to the log.
+// Installs the presenter (not owned); null goes back to the dialog or the log.
 void SetErrorPresenter(ErrorPresenter* presenter);
 
 // Shows a plain error text.
