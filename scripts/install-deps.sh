@@ -27,6 +27,8 @@ packages=(
   # GUI binding and application; the display tests run on a virtual X server
   # (xvfb-run, which needs xauth)
   libwxgtk3.2-dev xvfb xauth
+  # the application's watch-list database: SQLite through wxSQLite3
+  libwxsqlite3-3.2-dev libsqlite3-dev
   # time-zone database: local-time conversions and their tests
   tzdata
   # media fetching

@@ -1,0 +1,6 @@
+#include "app/wxSampleException.h"
+
+void wxSampleException::Raise(const wxString& message)
+{
+    throw new wxSampleException(message);
+}
