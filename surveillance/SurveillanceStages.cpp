@@ -27,7 +27,8 @@ YResult SurveillanceBuildStages(Surveillance* surveillance)
 
     Y_RETURN_IF_FAILED(makeStage(engine.capturing));
     engine.capturing->events = events;
-    Y_RETURN_IF_FAILED(CapturingStageBuild(engine.capturing.get(), surveillance->Capturing.ThreadCount, nullptr, nullptr));
+    Y_RETURN_IF_FAILED(CapturingStageBuild(engine.capturing.get(), surveillance->Capturing.ThreadCount,
+                                            SurveillanceRequestStop, surveillance));
 
     Y_RETURN_IF_FAILED(makeStage(engine.identification));
     IdentificationStage& identification = *engine.identification;
