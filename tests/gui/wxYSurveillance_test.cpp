@@ -7,7 +7,11 @@
 #include "gui/wxCameraMan.h"
 #include "gui/wxYDateTime.h"
 #include "images/images.h"
+#include "biometrics/extractors/face/YFaceExtractor.h"
+#include "core/YParameters.h"
 #include "surveillance/SurveillanceInternal.h"
+
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -38,6 +42,30 @@ void recordingHandler(wxYSurveillance* sender, YInt32 kind, wxYSurveillanceEvent
 void throwingHandler(wxYSurveillance*, YInt32, wxYSurveillanceEventDetails*, void*)
 {
     wxYException::RaiseInvalidOperation(L"handler failed");
+}
+
+// A face template of one record in the saved form: 9 feature blocks of 2268 bytes (a
+// Large record of the face extractor), filled with marker.
+HYFaceTemplate faceTemplateOfBlocks(YByte marker)
+{
+    constexpr YUInt32 blockSize = 2268, blockCount = 9, headerSize = 18;
+    std::vector<YByte> record(headerSize + blockSize * blockCount, marker);
+    const YUInt32 size = static_cast<YUInt32>(record.size());
+    const YByte header[headerSize] = {'Y', 'A', 'R', 0x32, static_cast<YByte>(size), static_cast<YByte>(size >> 8),
+                                      static_cast<YByte>(size >> 16), 0, headerSize, 80, blockCount, 1,
+                                      static_cast<YByte>(blockSize), static_cast<YByte>(blockSize >> 8), 0, 0,
+                                      0x02, 0x03};
+    std::memcpy(record.data(), header, headerSize);
+    const void* records[] = {record.data()};
+    const YSizeType sizes[] = {size};
+    YSizeType templateSize = 0;
+    EXPECT_EQ(YFaceTemplateCalculateSize(1, sizes, &templateSize), 0);
+    std::vector<YByte> saved(templateSize);
+    YSizeType written = 0;
+    EXPECT_EQ(YFaceTemplateSaveMem(1, records, sizes, saved.data(), templateSize, &written), 0);
+    HYFaceTemplate handle = nullptr;
+    EXPECT_EQ(YFaceTemplateCreateFromMemory(saved.data(), written, 0, nullptr, &handle), 0);
+    return handle;
 }
 
 class wxYSurveillanceTest : public ::testing::Test {
@@ -236,6 +264,49 @@ TEST_F(wxYSurveillanceTest, TheImageIsAskedForOnceAndBelongsToTheEvent)
     ASSERT_EQ(raise(ysekFacesDetected, frame(false)), 0);
     ASSERT_EQ(raise(ysekSubjectTracked, track()), 0);
     EXPECT_EQ(nulls, 2);
+}
+
+TEST_F(wxYSurveillanceTest, TheSubjectTemplateBelongsToTheHandler)
+{
+    HYFaceExtractor extractor = nullptr;
+    ASSERT_EQ(YFaceExtractorCreate(&extractor), 0);
+    TrackRecord* ended = track();
+    ended->faceExtractor = extractor;
+    for (YByte marker : {YByte{3}, YByte{5}}) {
+        ASSERT_EQ(TrackRecordGrow(ended), 0);
+        TrackEntry& entry = ended->entries[ended->entryCount++];
+        entry.frameIndex = ended->entryCount;
+        entry.faceTemplate = faceTemplateOfBlocks(marker); // the track's
+        entry.extractionStatus = 1;
+    }
+    std::vector<YByte> saved;
+    surveillance->AddEventHandler(
+        ysekSubjectDisappeared,
+        [](wxYSurveillance*, YInt32, wxYSurveillanceEventDetails* details, void* userData) {
+            const std::unique_ptr<Biometrics::wxYFaceTemplate> subject(details->GetSubjectTemplate());
+            ASSERT_NE(subject, nullptr);
+            EXPECT_TRUE(subject->IsClaimed());
+            EXPECT_GT(subject->GetRecords()->GetCount(), 0);
+            auto& bytes = *static_cast<std::vector<YByte>*>(userData);
+            bytes.resize(subject->Save(nullptr, 0));
+            EXPECT_EQ(subject->Save(bytes.data(), static_cast<YSizeType>(bytes.size())), bytes.size());
+        },
+        &saved);
+    ASSERT_EQ(raise(ysekSubjectDisappeared, ended), 0);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(YFaceTemplateCheck(saved.data(), static_cast<YSizeType>(saved.size())), 0);
+    // A frame event has no subject: the handler's call raises, the event ends there.
+    surveillance->AddEventHandler(
+        ysekFrameCaptured,
+        [](wxYSurveillance*, YInt32, wxYSurveillanceEventDetails* details, void*) {
+            EXPECT_Y_RAISES(wxYInvalidOperationException, details->GetSubjectTemplate(),
+                            L"Event does not contain such field");
+        },
+        nullptr);
+    ASSERT_EQ(raise(ysekFrameCaptured, frame()), 0);
+    TrackRecordFree(ended);
+    tracks.pop_back();
+    YObjectFree(extractor);
 }
 
 TEST_F(wxYSurveillanceTest, BestMatchesAreReadFromTheTrack)
