@@ -5,7 +5,9 @@
 #pragma once
 
 #include "surveillance/CapturingStage.h"
+#include "surveillance/DetectionStage.h"
 #include "surveillance/EventDispatcher.h"
+#include "surveillance/ExtractionStage.h"
 #include "surveillance/IdentificationStage.h"
 #include "surveillance/TrackingStage.h"
 #include "surveillance/WatchList.h"
@@ -64,6 +66,8 @@ struct SurveillanceEngine {
     // Stages live from creation (or the last MaxThreadCount change) to dispose.
     std::unique_ptr<TrackingStage> tracking;
     std::unique_ptr<CapturingStage> capturing;
+    std::unique_ptr<DetectionStage> detection;
+    std::unique_ptr<ExtractionStage> extraction;
     std::unique_ptr<IdentificationStage> identification;
     // The one source camera: neither owned nor referenced (the camera manager owns it).
     // It belongs with the capturing stage, which takes it as its camera at start, so

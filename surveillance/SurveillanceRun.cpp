@@ -54,6 +54,20 @@ private:
     YInt32 externalCode_ = 0;
 };
 
+DetectionSettings detectionSettingsOf(const Surveillance& surveillance)
+{
+    const DetectionParameters& detection = surveillance.Detection;
+    return DetectionSettings{detection.MinIod, detection.MaxIod, detection.FaceConfidenceThreshold,
+                             detection.MaxRollAngleDeviation};
+}
+
+// The extraction threads' extractors make identification templates of one record each.
+ExtractionSettings extractionSettingsOf(const Surveillance& surveillance)
+{
+    return ExtractionSettings{surveillance.Extraction.FaceQualityThreshold,
+                              surveillance.Extraction.IdentificationTemplateSize};
+}
+
 // What the track slots' extractors get: the subject templates' settings.
 SlotExtractorSettings slotSettingsOf(const Surveillance& surveillance)
 {
@@ -70,11 +84,13 @@ YResult startStages(Surveillance& surveillance)
     if (engine.source == nullptr)
         return y::raise(Y_ERROR_INVALID_OPERATION, L"Set at least one source to start surveillance");
     // A failed thread-count change may have left the engine without some of its stages.
-    if (!engine.capturing || !engine.tracking || !engine.identification)
+    if (!engine.capturing || !engine.detection || !engine.extraction || !engine.tracking || !engine.identification)
         return y::raise(Y_ERROR_INVALID_OPERATION);
 
     engine.capturing->camera = engine.source;
     Y_RETURN_IF_FAILED(CapturingStageStart(engine.capturing.get()));
+    Y_RETURN_IF_FAILED(DetectionStageStart(engine.detection.get(), detectionSettingsOf(surveillance)));
+    Y_RETURN_IF_FAILED(ExtractionStageStart(engine.extraction.get(), extractionSettingsOf(surveillance)));
     engine.tracking->maxTemplateCount = surveillance.Tracking.MaxTemplateCount;
     Y_RETURN_IF_FAILED(TrackingStageStartAssociation(engine.tracking.get(), slotSettingsOf(surveillance)));
     engine.identification->matchingThreshold = surveillance.Identification.MatchingThreshold;
@@ -113,6 +129,8 @@ void SurveillanceStop(Surveillance* surveillance)
     if (!engine.started.exchange(false)) return;
     KeptErrorRecord kept;
     CapturingStageStop(engine.capturing.get());
+    DetectionStageStop(engine.detection.get());
+    ExtractionStageStop(engine.extraction.get());
     // Ends every live track (kind 5).
     TrackingStageStopAssociation(engine.tracking.get());
     IdentificationStageStop(engine.identification.get());

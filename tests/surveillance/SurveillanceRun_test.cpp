@@ -49,6 +49,8 @@ TEST_F(SurveillanceRunTest, StartTwiceAndStopTwice)
     const size_t framesBefore = countOf(ysekFrameCaptured);
     EXPECT_TRUE(waitFor([&] { return events.size() > framesBefore + 3; }));
     EXPECT_TRUE(isRunning());
+    // A frame without faces raises kind 1 only.
+    EXPECT_EQ(countOf(ysekFacesDetected), 0u);
 
     EXPECT_EQ(YSurveillanceStart(engine), Y_ERROR_INVALID_OPERATION);
     EXPECT_EQ(YSurveillanceStop(engine), 0);
