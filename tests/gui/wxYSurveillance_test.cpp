@@ -309,6 +309,32 @@ TEST_F(wxYSurveillanceTest, TheSubjectTemplateBelongsToTheHandler)
     YObjectFree(extractor);
 }
 
+// An image that the engine keeps itself is mirrored as the wxYSurveillance's, and still
+// goes with the event.
+TEST_F(wxYSurveillanceTest, AnImageTheEngineOwnsHasTheEngineWrapperAsOwner)
+{
+    FrameRecord* record = frame();
+    HYImage engineImage = ytest::makeImage(ypfGrayscale, 3, 3).release();
+    ASSERT_EQ(y::takeOwnership(surveillance->GetHandle(), engineImage), 0);
+    struct Seen {
+        FrameRecord* record;
+        HYImage engineImage;
+        wxYObject* owner = nullptr;
+    } seen{record, engineImage};
+    surveillance->AddEventHandler(
+        ysekFrameCaptured,
+        [](wxYSurveillance*, YInt32, wxYSurveillanceEventDetails* details, void* userData) {
+            Seen& s = *static_cast<Seen*>(userData);
+            std::swap(s.record->image, s.engineImage);
+            s.owner = details->GetImage()->GetOwner();
+            std::swap(s.record->image, s.engineImage);
+        },
+        &seen);
+    ASSERT_EQ(raise(ysekFrameCaptured, record), 0);
+    EXPECT_EQ(seen.owner, surveillance.get());
+    y::releaseOwned(surveillance->GetHandle(), engineImage);
+}
+
 TEST_F(wxYSurveillanceTest, BestMatchesAreReadFromTheTrack)
 {
     TrackRecord* tracked = track();
