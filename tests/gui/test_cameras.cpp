@@ -4,6 +4,7 @@
 #include "test_cameras.h"
 
 #include "devices/DeviceModuleInternal.h"
+#include "gui/wxCameraMan.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,16 @@ public:
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new CameraProgramFolder);
 
 } // namespace
+
+Yarvelle::DeviceManager::wxCamera* testCamera(const std::wstring& id)
+{
+    using Yarvelle::DeviceManager::wxCameraMan;
+    wxCameraMan::CameraCollection* cameras = wxCameraMan::GetCameras();
+    for (YInt32 i = 0; cameras != nullptr && i < cameras->GetCount(); ++i)
+        if (cameras->Get(i)->GetId() == wxString(id)) return cameras->Get(i);
+    ADD_FAILURE() << "no camera " << wxString(id).utf8_string();
+    return nullptr;
+}
 
 std::string stillsFolder(const std::string& name)
 {

@@ -4,6 +4,8 @@
 // 25 frames a second, then ends its stream.
 #pragma once
 
+#include "gui/wxCamera.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@ inline const std::vector<std::wstring>& testCameraIds()
     static const std::vector<std::wstring> ids = {L"picture#stills", L"numbered#1"};
     return ids;
 }
+
+// The wrapper of the camera manager's collection (wxCameraMan::Initialize has run) with
+// the id; NULL, and a test failure, when there is none.
+Yarvelle::DeviceManager::wxCamera* testCamera(const std::wstring& id);
 
 // A fresh folder (under the build's test folder) for stills.
 std::string stillsFolder(const std::string& name);

@@ -24,8 +24,6 @@ using DeviceManager::wxCameraMan;
 
 namespace {
 
-constexpr YParameterId videoFileName = 10601;
-
 // What the handlers saw, with a way to wait for it.
 struct Seen {
     std::mutex mutex;
@@ -54,14 +52,6 @@ protected:
         wxCameraMan::Uninitialize();
     }
 
-    wxCamera* camera(const std::wstring& id)
-    {
-        wxCameraMan::CameraCollection* cameras = wxCameraMan::GetCameras();
-        for (YInt32 i = 0; i < cameras->GetCount(); ++i)
-            if (cameras->Get(i)->GetId() == wxString(id)) return cameras->Get(i);
-        ADD_FAILURE() << "no camera";
-        return nullptr;
-    }
     void start(wxCamera* source)
     {
         surveillance->GetSources()->Add(source);
@@ -111,8 +101,8 @@ TEST_F(wxYSurveillanceRunTest, AStreamThatEndsStopsTheEngine)
     Seen seen;
     surveillance->AddIsRunningHandler(noteRunningState, &seen);
     surveillance->AddEventHandler(ysekFrameCaptured, noteFrame, &seen);
-    wxCamera* stills = camera(L"picture#stills");
-    wxYParameters::SetString(stills, videoFileName, wxString(folder));
+    wxCamera* stills = guitest::testCamera(L"picture#stills");
+    wxYParameters::SetString(stills, CAMERA_PARAMETER_VIDEO_FILE_NAME, wxString(folder));
     start(stills);
 
     ASSERT_TRUE(seen.waitFor([&] { return seen.runningStates.size() == 2; }));
@@ -167,7 +157,7 @@ TEST_F(wxYSurveillanceRunTest, HandlersAddedWhileEventsAreDispatched)
     Crowd crowd;
     crowd.slots.assign(handlerCount, Crowd::Slot{&crowd, 0});
     surveillance->AddEventHandler(ysekFrameCaptured, noteCurrentFrame, &crowd);
-    start(camera(L"numbered#1"));
+    start(guitest::testCamera(L"numbered#1"));
 
     ::testing::internal::CaptureStderr();
     std::thread adder([&] {

@@ -26,7 +26,6 @@ using DeviceManager::wxCameraMan;
 
 namespace {
 
-constexpr YParameterId videoFileName = 10601;
 constexpr int stillCount = 250; // ten seconds at 25 frames a second
 
 // What the handlers saw of one run.
@@ -87,7 +86,7 @@ protected:
         surveillance = std::make_unique<wxYSurveillance>();
         for (YInt32 kind = ysekFrameCaptured; kind <= ysekSubjectDisappeared; ++kind)
             surveillance->AddEventHandler(kind, onEvent, &current);
-        stills = camera(L"picture#stills");
+        stills = guitest::testCamera(L"picture#stills");
         surveillance->GetSources()->Add(stills);
     }
     void TearDown() override
@@ -95,14 +94,6 @@ protected:
         if (surveillance == nullptr) return;
         surveillance.reset();
         wxCameraMan::Uninitialize();
-    }
-
-    static wxCamera* camera(const std::wstring& id)
-    {
-        wxCameraMan::CameraCollection* cameras = wxCameraMan::GetCameras();
-        for (YInt32 i = 0; i < cameras->GetCount(); ++i)
-            if (cameras->Get(i)->GetId() == wxString(id)) return cameras->Get(i);
-        return nullptr;
     }
 
     // A folder of stills of one face: one composed frame, written once and linked.
@@ -147,7 +138,7 @@ TEST_F(wxYSurveillanceMediaTest, EveryKindReachesTheHandlersAndTheSubjectIsIdent
     // runs the wrappers on a running engine here.
     GTEST_SKIP() << "runs in the optimised build";
 #endif
-    wxYParameters::SetString(stills, videoFileName, wxString(faceStills()));
+    wxYParameters::SetString(stills, CAMERA_PARAMETER_VIDEO_FILE_NAME, wxString(faceStills()));
     runUntilTracked();
     std::vector<YByte> enrolled;
     {
