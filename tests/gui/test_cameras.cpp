@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -20,11 +22,13 @@ namespace {
 constexpr auto modulePermissions = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec;
 
+// CTest runs every test in a process of its own, many at once: each process has a
+// program folder of its own.
 class CameraProgramFolder : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const fs::path folder = fs::path(VIGILUX_TEST_TMP_DIR) / "gui-program";
+        folder = fs::path(VIGILUX_TEST_TMP_DIR) / ("gui-program-" + std::to_string(::getpid()));
         const fs::path modules = folder / "Vidmod";
         fs::remove_all(folder);
         fs::create_directories(modules);
@@ -37,7 +41,15 @@ public:
         for (const std::wstring& id : testCameraIds()) scripts << id << L'\n';
         y::devices::setProgramDirectoryForTesting(folder.string());
     }
-    void TearDown() override { y::devices::setProgramDirectoryForTesting({}); }
+    void TearDown() override
+    {
+        y::devices::setProgramDirectoryForTesting({});
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+private:
+    fs::path folder;
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new CameraProgramFolder);
