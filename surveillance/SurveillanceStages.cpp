@@ -27,7 +27,20 @@ YResult SurveillanceBuildStages(Surveillance* surveillance)
 
     Y_RETURN_IF_FAILED(makeStage(engine.capturing));
     engine.capturing->events = events;
-    Y_RETURN_IF_FAILED(CapturingStageBuild(engine.capturing.get(), surveillance->Capturing.ThreadCount, nullptr, nullptr));
+    Y_RETURN_IF_FAILED(CapturingStageBuild(engine.capturing.get(), surveillance->Capturing.ThreadCount,
+                                            SurveillanceRequestStop, surveillance));
+
+    Y_RETURN_IF_FAILED(makeStage(engine.detection));
+    engine.detection->events = events;
+    engine.detection->previous = engine.capturing->output();
+    Y_RETURN_IF_FAILED(DetectionStageBuild(engine.detection.get(), surveillance->Detection.ThreadCount,
+                                           surveillance->Identification.MaxBestMatchCount));
+
+    Y_RETURN_IF_FAILED(makeStage(engine.extraction));
+    engine.extraction->events = events;
+    engine.extraction->previous = engine.detection->output();
+    engine.tracking->previous = engine.extraction->output();
+    Y_RETURN_IF_FAILED(ExtractionStageBuild(engine.extraction.get(), surveillance->Extraction.ThreadCount));
 
     Y_RETURN_IF_FAILED(makeStage(engine.identification));
     IdentificationStage& identification = *engine.identification;
@@ -49,6 +62,14 @@ void SurveillanceFreeStages(Surveillance* surveillance)
     if (engine.tracking) {
         TrackingStageFree(engine.tracking.get());
         engine.tracking.reset();
+    }
+    if (engine.detection) {
+        DetectionStageFree(engine.detection.get());
+        engine.detection.reset();
+    }
+    if (engine.extraction) {
+        ExtractionStageFree(engine.extraction.get());
+        engine.extraction.reset();
     }
     if (engine.identification) {
         IdentificationStageFree(engine.identification.get());

@@ -39,6 +39,10 @@ void freeSurveillance(HYObject hSurveillance)
 {
     Surveillance* surveillance = surveillanceOf(hSurveillance);
     if (SurveillanceEngine* engine = surveillance->engine) {
+        SurveillanceStop(surveillance);
+        // A run that stopped itself may have left its stop thread behind, which must be
+        // done with the engine before it goes.
+        SurveillanceJoinStopThreads(*engine);
         if (engine->holdsCameraMan) CameraManUninitialize();
         SurveillanceFreeStages(surveillance);
         EventDispatcherFree(&engine->dispatcher);

@@ -49,6 +49,23 @@ HYType YSurveillanceGetType(void);
  * NULL pHSurveillance -11 "pHSurveillance is NULL"; on failure *pHSurveillance is NULL. */
 YResult YSurveillanceCreate(HYSurveillance* pHSurveillance);
 
+/* Starts the engine: gives every stage its settings and starts the capture of the
+ * source camera and the worker threads, then calls the running-state callbacks. Started
+ * already -7 "Surveillance is already started" (the run goes on). No source -7 "Set at
+ * least one source to start surveillance"; that or any other failure (the camera does
+ * not start, an extractor refuses a setting) stops whatever started, calls the
+ * running-state callbacks once and returns the first failure, which the error record
+ * describes. Frame indexes start from 1 at every start. */
+YResult YSurveillanceStart(HYSurveillance hSurveillance);
+
+/* Stops a started engine: the capture and every worker thread (each live track ends with
+ * kind 5), then calls the running-state callbacks; a stopped engine stays as it is.
+ * Always 0 after the handle check; keeps the caller's error record. The engine also
+ * stops itself when the camera's stream ends or ten grabs in a row fail; the
+ * running-state callbacks then run on a thread of the engine's own. Must not be called
+ * from an event callback. */
+YResult YSurveillanceStop(HYSurveillance hSurveillance);
+
 /* Whether the engine is started. NULL pValue -11 "pValue is NULL". */
 YResult YSurveillanceIsRunning(HYSurveillance hSurveillance, YBool* pValue);
 

@@ -195,8 +195,9 @@ YResult setIdentificationTemplateSize(ExtractionParameters* extraction, const YI
 YResult resetSurveillance(HYObject hSurveillance)
 {
     if (hSurveillance == nullptr) return 0; // no static parameters
-    // The engine cannot be started yet: starting comes with the capturing stage.
-    SurveillanceWriteDefaults(surveillanceOf(hSurveillance));
+    Surveillance* surveillance = surveillanceOf(hSurveillance);
+    SurveillanceStop(surveillance);
+    SurveillanceWriteDefaults(surveillance);
     return 0;
 }
 

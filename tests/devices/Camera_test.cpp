@@ -3,6 +3,7 @@
 #include "devices/CameraInternal.h"
 #include "frames.h"
 #include "images/YImage.h"
+#include "images/formats/jpeg/YJpeg.h"
 #include "images/formats/png/YPng.h"
 #include "module_folder.h"
 #include "scripted_camera.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -206,6 +208,50 @@ TEST(Camera, DeliversThePictureOfVideoFileName)
         ASSERT_EQ(CameraGetFrame(camera.get(), &frame), 0);
         ytest::FrameHolder frameHolder(frame);
         EXPECT_TRUE(ytest::samePixels(frame, picture));
+    }
+}
+
+// Aimed at a folder, the picture camera serves its PNG and JPEG stills in name order at
+// 25 frames a second, then ends the stream; other files are passed over.
+TEST(Camera, ServesAFolderOfStillsInNameOrderThenEnds)
+{
+    const std::filesystem::path folder = std::filesystem::path(VIGILUX_TEST_TMP_DIR) / "devices" / "stills";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const struct {
+        const wchar_t* name;
+        YUInt32 width;
+    } stills[] = {{L"b.JPG", 6}, {L"a.png", 4}, {L"c.png", 8}};
+    for (const auto& still : stills) {
+        HYImage picture = nullptr;
+        ASSERT_EQ(YImageCreate(ypfGrayscale, still.width, 2, 0, 0, 0, &picture), 0);
+        ytest::FrameHolder holder(picture);
+        const std::wstring fileName = (folder / still.name).wstring();
+        const bool jpeg = fileName.back() == L'G';
+        ASSERT_EQ(jpeg ? YJpegSaveImageToFileW(picture, 90, fileName.c_str())
+                       : YPngSaveImageToFileW(picture, 6, fileName.c_str()),
+                  0);
+    }
+    std::ofstream(folder / "notes.txt") << "not a still\n";
+
+    auto camera = scriptedCamera("picture");
+    const std::wstring folderName = folder.wstring();
+    ASSERT_EQ(YObjectSetParameterW(camera.get(), CAMERA_PARAMETER_VIDEO_FILE_NAME, folderName.c_str()), 0);
+    for (int pass = 0; pass < 2; ++pass) { // every start begins the folder again
+        ASSERT_EQ(CameraStartCapturing(camera.get()), 0);
+        const auto started = std::chrono::steady_clock::now();
+        for (YUInt32 width : {4u, 6u, 8u}) {
+            HYImage frame = nullptr;
+            ASSERT_EQ(CameraGetFrame(camera.get(), &frame), 0);
+            ASSERT_NE(frame, nullptr);
+            ytest::FrameHolder holder(frame);
+            EXPECT_EQ(reinterpret_cast<YImage*>(frame)->width, width);
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(80));
+        HYImage end = nullptr;
+        EXPECT_EQ(CameraGetFrame(camera.get(), &end), 0);
+        EXPECT_EQ(end, nullptr);
+        ASSERT_EQ(CameraStopCapturing(camera.get()), 0);
     }
 }
 

@@ -4,9 +4,14 @@
 #include "images/YImageCopy.h"
 #include "images/formats/png/YPng.h"
 
+#include "images/formats/jpeg/YJpeg.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <filesystem>
 #include <new>
 
 namespace fake {
@@ -18,6 +23,8 @@ using namespace std::chrono_literals;
 // How often the producer makes a new frame, and how long GetFrame waits for one.
 constexpr auto frameInterval = 1ms;
 constexpr auto frameWait = 1s;
+// The pace of a picture camera that serves a folder: 25 frames a second.
+constexpr auto stillInterval = 40ms;
 
 ScriptedCamera& stateOf(HCamera hCamera) { return scriptOf(hCamera); }
 ScriptedCamera& stateOfData(void* moduleData) { return *static_cast<ScriptedCamera*>(moduleData); }
@@ -72,6 +79,34 @@ void stopProducer(ScriptedCamera& state)
     if (state.producer.joinable()) state.producer.join();
 }
 
+std::wstring lowered(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+bool isStill(const std::filesystem::path& path)
+{
+    const std::wstring extension = lowered(path.extension().wstring());
+    return extension == L".png" || extension == L".jpg" || extension == L".jpeg";
+}
+
+// When Video_FileName names a folder, lists its stills in name order and starts the pace.
+void prepareStills(HCamera hCamera, ScriptedCamera& state)
+{
+    state.servesFolder = false;
+    state.stills.clear();
+    state.nextStill = 0;
+    const YWChar* fileName = reinterpret_cast<Camera*>(hCamera)->Video_FileName;
+    std::error_code error;
+    if (fileName == nullptr || !std::filesystem::is_directory(fileName, error)) return;
+    state.servesFolder = true;
+    for (const auto& entry : std::filesystem::directory_iterator(fileName, error))
+        if (entry.is_regular_file(error) && isStill(entry.path())) state.stills.push_back(entry.path().wstring());
+    std::sort(state.stills.begin(), state.stills.end());
+    state.nextDue = std::chrono::steady_clock::now();
+}
+
 YResult startCapturing(HCamera hCamera)
 {
     return guarded([&] {
@@ -83,6 +118,7 @@ YResult startCapturing(HCamera hCamera)
         }
         state.failuresLeft = state.kind == Kind::failing ? state.count : 0;
         state.framesDelivered = 0;
+        if (state.kind == Kind::picture) prepareStills(hCamera, state);
         bool produces = state.kind != Kind::silent && state.kind != Kind::picture;
         if (produces) state.producer = std::thread(produce, &state);
         return Y_OK;
@@ -115,13 +151,13 @@ YResult numberedFrame(ScriptedCamera& state, HYImage* pHImage, CameraCreateImage
     return createImage(ypfGrayscale, frameWidth, frameHeight, 0, 0.0f, 0.0f, frameWidth, pixels, pHImage);
 }
 
-// Reads the picture with this side's own image library and hands its pixels over.
-YResult pictureFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
+// Reads a PNG or JPEG file with this side's own image library and hands its pixels over.
+YResult fileFrame(const YWChar* fileName, HYImage* pHImage, CameraCreateImageProc createImage)
 {
-    const YWChar* fileName = reinterpret_cast<Camera*>(hCamera)->Video_FileName;
-    if (fileName == nullptr) return -1;
     HYImage loaded = nullptr;
-    if (YPngLoadImageFromFileW(fileName, &loaded) < 0) return -1;
+    const std::wstring extension = lowered(std::filesystem::path(fileName).extension().wstring());
+    const bool jpeg = extension == L".jpg" || extension == L".jpeg";
+    if ((jpeg ? YJpegLoadImageFromFileW(fileName, &loaded) : YPngLoadImageFromFileW(fileName, &loaded)) < 0) return -1;
     HYImage delivered = loaded;
     const auto* fields = reinterpret_cast<const YImage*>(loaded);
     if (fields->pixelFormat != ypfGrayscale && fields->pixelFormat != ypfRgb) {
@@ -136,6 +172,28 @@ YResult pictureFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc cr
     if (delivered != loaded) YObjectFree(delivered);
     YObjectFree(loaded);
     return result;
+}
+
+// The next still of the folder when its time has come; the end of the stream after the
+// last. Stopping ends the wait at once.
+YResult stillFrame(ScriptedCamera& state, HYImage* pHImage, CameraCreateImageProc createImage)
+{
+    {
+        std::unique_lock lock(state.mutex);
+        if (state.changed.wait_until(lock, state.nextDue, [&] { return state.stopping; })) return -1;
+    }
+    if (state.nextStill >= state.stills.size()) return Y_OK;
+    state.nextDue += stillInterval;
+    return fileFrame(state.stills[state.nextStill++].c_str(), pHImage, createImage);
+}
+
+YResult pictureFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
+{
+    ScriptedCamera& state = stateOf(hCamera);
+    if (state.servesFolder) return stillFrame(state, pHImage, createImage);
+    const YWChar* fileName = reinterpret_cast<Camera*>(hCamera)->Video_FileName;
+    if (fileName == nullptr) return -1;
+    return fileFrame(fileName, pHImage, createImage);
 }
 
 YResult getFrame(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)

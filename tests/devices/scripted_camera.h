@@ -8,7 +8,10 @@
 //   failing:N   N failed GetFrame calls (-1), then numbered frames
 //   ending:K    K numbered frames, then the end of the stream
 //   silent      never a frame: GetFrame waits up to a second, less once stopped, and fails
-//   picture     every frame is the PNG file named by Video_FileName, in RGB or grayscale
+//   picture     every frame is the PNG file named by Video_FileName, in RGB or grayscale;
+//               when Video_FileName names a folder, its PNG and JPEG stills (".png",
+//               ".jpg", ".jpeg") in name order, one every 40 ms (25 frames a second)
+//               from the start of capturing, then the end of the stream
 // Every camera lists three video formats (the first is current) and has the controls
 // AutomaticSettings, Gain and Exposure with their bounds.
 #pragma once
@@ -16,10 +19,12 @@
 #include "devices/CameraModule.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fake {
 
@@ -53,6 +58,12 @@ struct ScriptedCamera {
 
     int failuresLeft = 0;  // read and written by the thread that gets frames
     int framesDelivered = 0;
+
+    // A picture camera over a folder: its stills, the next one to deliver and when.
+    bool servesFolder = false;
+    std::vector<std::wstring> stills;
+    size_t nextStill = 0;
+    std::chrono::steady_clock::time_point nextDue;
 
     std::atomic<int> startCalls{0};
     std::atomic<int> stopCalls{0};

@@ -1,9 +1,8 @@
 #include "surveillance/CapturingStage.h"
 
 #include "core/YObject.h"
-#include "devices/CameraInternal.h"
-#include "devices/DeviceModuleInternal.h"
 #include "images/YImage.h"
+#include "scripted_camera.h"
 #include "surveillance/FrameRecord.h"
 #include "support/error_assertions.h"
 
@@ -20,71 +19,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What an in-process camera does, read by its slots on the capturing thread.
-struct CameraScript {
-    int failuresBeforeEachFrame = 0; // failed GetFrame calls before every frame
-    int framesBeforeEnd = -1;        // frames until the stream ends; -1 never
-    bool silent = false;             // never a frame: GetFrame waits a second and fails
-    YResult startResult = 0;
-
-    std::atomic<int> getFrameCalls{0};
-    std::atomic<int> stopCalls{0};
-    int failuresLeft = 0; // only the capturing thread
-    int framesDelivered = 0;
-};
-
-CameraScript& scriptOf(HCamera hCamera) { return *static_cast<CameraScript*>(y::devices::cameraOf(hCamera)->ModuleData); }
-
-YResult startSlot(HCamera hCamera)
-{
-    CameraScript& script = scriptOf(hCamera);
-    script.failuresLeft = script.failuresBeforeEachFrame;
-    script.framesDelivered = 0;
-    return script.startResult;
-}
-
-YResult stopSlot(HCamera hCamera)
-{
-    ++scriptOf(hCamera).stopCalls;
-    return 0;
-}
-
-YResult freeSlot(HCamera) { return 0; }
-
-YResult getFrameSlot(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc createImage)
-{
-    CameraScript& script = scriptOf(hCamera);
-    ++script.getFrameCalls;
-    if (script.silent) {
-        // The contract bounds a grab at about a second.
-        std::this_thread::sleep_for(1s);
-        return -1;
-    }
-    if (script.failuresLeft > 0) {
-        --script.failuresLeft;
-        return -1;
-    }
-    if (script.framesBeforeEnd >= 0 && script.framesDelivered >= script.framesBeforeEnd) return 0;
-    script.failuresLeft = script.failuresBeforeEachFrame;
-    ++script.framesDelivered;
-    const YByte pixels[3][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}};
-    std::this_thread::sleep_for(1ms); // a camera's frame rate, so that tests see frames go by
-    return createImage(ypfGrayscale, 4, 3, 0, 0.0f, 0.0f, 4, pixels, pHImage);
-}
-
 // A capturing stage on an in-process scripted camera, recording kind-1 events and calls
 // of the stop callback.
 class CapturingStageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(CameraCreate(&camera), 0);
-        Camera* fields = y::devices::cameraOf(camera);
-        fields->ModuleData = &script;
-        fields->StartCapturing = startSlot;
-        fields->StopCapturing = stopSlot;
-        fields->GetFrame = getFrameSlot;
-        fields->FreeCamera = freeSlot;
+        ASSERT_NE(camera, nullptr);
         ASSERT_EQ(CapturingStageBuild(&stage, 1, onStop, this), 0);
         stage.events = StageEvents{recordEvent, this};
         stage.camera = camera;
@@ -94,7 +35,6 @@ protected:
     {
         CapturingStageStop(&stage);
         CapturingStageFree(&stage);
-        y::devices::destroyDevice(camera);
     }
 
     static YResult recordEvent(void* context, YInt32 kind, void* record)
@@ -138,8 +78,9 @@ protected:
         return static_cast<FrameRecord*>(item);
     }
 
-    CameraScript script;
-    HCamera camera = nullptr;
+    ytest::ScriptedCamera scripted;
+    ytest::CameraScript& script = scripted.script;
+    HCamera camera = scripted.handle();
     CapturingStage stage;
 
     std::mutex mutex;

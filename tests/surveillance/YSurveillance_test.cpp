@@ -80,6 +80,13 @@ TEST_F(SurveillanceTest, NewEngineIsStoppedWithEmptyWatchListAndBuiltStages)
     EXPECT_EQ(parts.tracking->identified.queue, &parts.identification->queue);
     EXPECT_EQ(parts.identification->previous.queue, &parts.tracking->queue);
     EXPECT_EQ(parts.dispatcher.engine, engine);
+    ASSERT_TRUE(parts.detection && parts.extraction);
+    EXPECT_EQ(parts.detection->extractors.size(), 2u);
+    EXPECT_EQ(parts.detection->bestMatchCapacity, 10);
+    EXPECT_EQ(parts.extraction->extractors.size(), 2u);
+    EXPECT_EQ(parts.detection->previous.queue, &parts.capturing->queue);
+    EXPECT_EQ(parts.extraction->previous.queue, &parts.detection->queue);
+    EXPECT_EQ(parts.tracking->previous.queue, &parts.extraction->queue);
     EXPECT_EQ(YSurveillanceIsRunning(engine, nullptr), Y_ERROR_ARGUMENT_NULL);
     EXPECT_TRUE(ytest::hasError(Y_ERROR_ARGUMENT_NULL, L"pValue is NULL", L"pValue"));
 }
