@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -57,7 +58,7 @@ AgreementMatrix::~AgreementMatrix() { YMemFree(entries_); }
 YResult AgreementMatrixBytes(YInt32 n, YSizeType* pBytes)
 {
     const uint64_t count = static_cast<uint64_t>(n) * static_cast<uint64_t>(n);
-    if (count > SIZE_MAX / sizeof(YDouble)) return y::raise(Y_ERROR_OUT_OF_MEMORY);
+    if (count > std::numeric_limits<YSizeType>::max() / sizeof(YDouble)) return y::raise(Y_ERROR_OUT_OF_MEMORY);
     *pBytes = static_cast<YSizeType>(count * sizeof(YDouble));
     return Y_OK;
 }

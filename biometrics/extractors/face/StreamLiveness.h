@@ -30,8 +30,9 @@ private:
     YInt32 n_ = 0;
 };
 
-// The bytes of an n x n matrix of doubles, counted in 64 bits: a long stream's n x n
-// overflows 32 bits. -4 "Out of memory" when the count passes what can be addressed.
+// The bytes of an n x n matrix of doubles, counted in 64 bits: for a long stream they
+// pass what a YSizeType holds, and the stream fails with -4 "Out of memory" instead of
+// filling a block allocated short.
 YResult AgreementMatrixBytes(YInt32 n, YSizeType* pBytes);
 
 // The three votes over a matrix of more than 10 frames: the smallest non-zero agreement
