@@ -22,9 +22,16 @@ inline Image generatedImage(const GeneratedFace& face)
     return imageWithRows(ypfGrayscale, face.width, face.height, generatedFacePixels(face), face.width);
 }
 
+// A face of the texture seed given, 100 pixels wide in a picture of 200 x 160: small
+// enough to be found and extracted quickly, large enough for the detector.
 inline GeneratedFace generatedFaceOf(uint32_t seed, double flatFrom = 10)
 {
     GeneratedFace face;
+    face.width = 200;
+    face.height = 160;
+    face.centerX = 100;
+    face.centerY = 80;
+    face.side = 100;
     face.seed = seed;
     face.flatFrom = flatFrom;
     return face;
