@@ -1,8 +1,6 @@
 #include "biometrics/extractors/face/StreamLivenessTemplate.h"
 
 #include "biometrics/extractors/face/BackgroundStability.h"
-#include "biometrics/extractors/face/FaceExtractorInternal.h"
-#include "biometrics/extractors/face/StreamLiveness.h"
 #include "biometrics/extractors/face/StreamParameterGuards.h"
 #include "biometrics/templates/FaceRecordInternal.h"
 #include "core/YCheck.h"
@@ -68,17 +66,10 @@ YResult livenessTemplate(HYFaceExtractor hExtractor, YInt32* pBaseFrameIndex, HY
     FaceExtractor& extractor = *faceExtractorOf(hExtractor);
     const FaceStreamState& state = extractor.StreamState;
     const YInt32 n = state.Templates.Count;
-    std::vector<const YByte*> blocks;
-    YInt32 length = 0;
-    Y_RETURN_IF_FAILED(storedBlocks(state.Templates, blocks, &length));
     AgreementMatrix matrix;
-    Y_RETURN_IF_FAILED(matrix.fill(blocks.data(), n, length));
-
-    const YFaceDetectionDetails* details = Y_LIST_ITEMS(state.Details, YFaceDetectionDetails);
-    std::vector<YFaceRectangle> rectangles;
-    for (YInt32 i = 0; i < n; ++i) rectangles.push_back(details[i].Face.Rectangle);
-    const YInt32 stability = BackgroundStability(Y_LIST_ITEMS(state.Frames, HYImage), rectangles.data(), n);
-    if (StreamLivenessScore(matrix.entries(), n, stability) < extractor.Stream.LivenessThreshold) {
+    YDouble score = 0;
+    Y_RETURN_IF_FAILED(StoredFramesLiveness(state, matrix, &score));
+    if (score < extractor.Stream.LivenessThreshold) {
         *pStatus = yesLivenessCheckFailed;
         return Y_OK;
     }
@@ -104,6 +95,21 @@ YResult livenessTemplate(HYFaceExtractor hExtractor, YInt32* pBaseFrameIndex, HY
 }
 
 } // namespace
+
+YResult StoredFramesLiveness(const FaceStreamState& state, AgreementMatrix& matrix, YDouble* pScore)
+{
+    const YInt32 n = state.Templates.Count;
+    std::vector<const YByte*> blocks;
+    YInt32 length = 0;
+    Y_RETURN_IF_FAILED(storedBlocks(state.Templates, blocks, &length));
+    Y_RETURN_IF_FAILED(matrix.fill(blocks.data(), n, length));
+    const YFaceDetectionDetails* details = Y_LIST_ITEMS(state.Details, YFaceDetectionDetails);
+    std::vector<YFaceRectangle> rectangles;
+    for (YInt32 i = 0; i < n; ++i) rectangles.push_back(details[i].Face.Rectangle);
+    const YInt32 stability = BackgroundStability(Y_LIST_ITEMS(state.Frames, HYImage), rectangles.data(), n);
+    *pScore = StreamLivenessScore(matrix.entries(), n, stability);
+    return Y_OK;
+}
 
 YResult StreamLivenessTemplate(HYFaceExtractor hExtractor, YInt32* pBaseFrameIndex, HYFaceTemplate* pHTemplate,
                                YInt32* pStatus)

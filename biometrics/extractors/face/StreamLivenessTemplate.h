@@ -2,7 +2,15 @@
 // extractor.
 #pragma once
 
+#include "biometrics/extractors/face/FaceExtractorInternal.h"
+#include "biometrics/extractors/face/StreamLiveness.h"
 #include "biometrics/extractors/face/YFaceExtractor.h"
+
+// The liveness score of the stored frames of a stream (at least one), with the agreement
+// matrix of their templates it was built from: -7 when a stored template is not one
+// record of one block of the common length, -4 when the matrix does not fit. Throws
+// std::bad_alloc.
+YResult StoredFramesLiveness(const FaceStreamState& state, AgreementMatrix& matrix, YDouble* pScore);
 
 // Scores the stored frames from how much their one-block templates agree and how still
 // the picture around the face stays; below LivenessThreshold status 200 (a score equal to
