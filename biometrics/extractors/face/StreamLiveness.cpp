@@ -19,15 +19,17 @@ constexpr YDouble neighbourWeights[] = {0.75, 0.31, 0.084, 0.501, 1, 0.501, 0.08
 constexpr YInt32 windowLength = sizeof(neighbourWeights) / sizeof(neighbourWeights[0]);
 constexpr YDouble neighbourVote = 0.295;
 
-YDouble entry(const YDouble* matrix, YInt32 n, YInt32 i, YInt32 j)
+size_t indexOf(YInt32 n, YInt32 i, YInt32 j)
 {
-    return matrix[static_cast<YSizeType>(i) * static_cast<YSizeType>(n) + static_cast<YSizeType>(j)];
+    return static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j);
 }
+
+YDouble entry(const YDouble* matrix, YInt32 n, YInt32 i, YInt32 j) { return matrix[indexOf(n, i, j)]; }
 
 // Vote 1 and vote 2 over the agreements sorted ascending, from the first non-zero one.
 void smallestAgreementVotes(const YDouble* matrix, YInt32 n, int& votes)
 {
-    std::vector<YDouble> sorted(matrix, matrix + static_cast<YSizeType>(n) * static_cast<YSizeType>(n));
+    std::vector<YDouble> sorted(matrix, matrix + indexOf(n, n, 0));
     std::sort(sorted.begin(), sorted.end());
     const auto first = std::find_if(sorted.begin(), sorted.end(), [](YDouble a) { return a > 0; });
     if (first == sorted.end()) return; // every entry 0: neither vote holds
@@ -76,8 +78,8 @@ YResult AgreementMatrix::fill(const YByte* const* blocks, YInt32 n, YInt32 lengt
     for (YInt32 i = 0; i < n; ++i) {
         for (YInt32 j = i + 1; j < n; ++j) {
             const YDouble a = CountAgreeingBits(blocks[i], blocks[j], length) / bits;
-            entries_[static_cast<YSizeType>(i) * n + j] = a;
-            entries_[static_cast<YSizeType>(j) * n + i] = a;
+            entries_[indexOf(n, i, j)] = a;
+            entries_[indexOf(n, j, i)] = a;
         }
     }
     return Y_OK;
@@ -109,11 +111,11 @@ YDouble StreamLivenessScore(const YDouble* matrix, YInt32 n, YInt32 backgroundSt
 std::vector<YInt32> ChooseAgreeingFrames(const YDouble* matrix, YInt32 n, YInt32 count)
 {
     // left[j]: j's summed agreement with the frames not yet taken.
-    std::vector<YDouble> left(static_cast<YSizeType>(n), 0);
+    std::vector<YDouble> left(static_cast<size_t>(n), 0);
     for (YInt32 j = 0; j < n; ++j) {
         for (YInt32 k = 0; k < n; ++k) left[j] += entry(matrix, n, j, k);
     }
-    std::vector<bool> taken(static_cast<YSizeType>(n), false);
+    std::vector<bool> taken(static_cast<size_t>(n), false);
     std::vector<YInt32> chosen;
     for (YInt32 step = 0; step < count && step < n; ++step) {
         YInt32 best = -1;

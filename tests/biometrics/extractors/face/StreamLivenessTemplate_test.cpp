@@ -2,6 +2,7 @@
 #include "biometrics/templates/FaceRecordInternal.h"
 #include "face_extractor.h"
 #include "face_stream.h"
+#include "support/counting_allocator.h"
 #include "support/error_assertions.h"
 
 #include <cstring>
@@ -280,6 +281,29 @@ TEST_F(StreamLivenessTemplateTest, RefusesWhatALivenessStreamCannotHaveStored)
         EXPECT_EQ(out.status, yesNone);
         EXPECT_EQ(out.baseFrameIndex, -1);
         EXPECT_EQ(out.generalized, nullptr);
+    }
+}
+
+// Memory running out anywhere in the step is -4, with the settings back as they were.
+TEST_F(StreamLivenessTemplateTest, OutOfMemoryIsMinus4)
+{
+    Y_REQUIRE_ALLOCATION_COUNTING();
+    setThreshold(0);
+    storeFrames({{0x00, 0x00}, {0xFF, 0xFF}}, {ytest::generatedFaceOf(1)});
+    for (std::size_t successes : {0, 1, 2}) {
+        SCOPED_TRACE(successes);
+        Outcome out;
+        {
+            ytest::AllocationFailure failure(successes);
+            HYFaceTemplate hTemplate = nullptr;
+            out.result = StreamLivenessTemplate(extractor, &out.baseFrameIndex, &hTemplate, &out.status);
+            out.generalized.reset(hTemplate);
+            ASSERT_TRUE(failure.failed());
+        }
+        EXPECT_Y_ERROR(out.result, Y_ERROR_OUT_OF_MEMORY, L"Out of memory");
+        EXPECT_EQ(out.generalized, nullptr);
+        EXPECT_EQ(instance().Extract.CheckFaceQuality, Y_TRUE);
+        EXPECT_EQ(instance().Stream.MaxRecordsPerTemplate, 7);
     }
 }
 
