@@ -62,6 +62,14 @@ struct Outcome {
     Owned generalized;
 };
 
+// An outcome with the status given and no template.
+void expectNoTemplate(const Outcome& out, YInt32 status)
+{
+    EXPECT_EQ(out.status, status);
+    EXPECT_EQ(out.baseFrameIndex, -1);
+    EXPECT_EQ(out.generalized, nullptr);
+}
+
 // The stream's lists filled by hand as the frames of a liveness stream fill them, then
 // its last step.
 class StreamLivenessTemplateTest : public ytest::FaceExtractorTest {
@@ -167,15 +175,14 @@ TEST_F(StreamLivenessTemplateTest, ScoresTheFramesAgainstTheThreshold)
         storeFrames(c.blocks, {ytest::generatedFaceOf(1)});
         const Outcome out = run();
         ASSERT_EQ(out.result, Y_OK);
-        EXPECT_EQ(out.status, c.status);
-        if (c.status == yesTemplateExtracted) {
-            EXPECT_EQ(out.baseFrameIndex, static_cast<YInt32>(c.blocks.size()) - 1);
-            ASSERT_NE(out.generalized, nullptr);
-            EXPECT_EQ(ytest::blocksPerRecord(out.generalized.get()), std::vector<YInt32>{1});
-        } else {
-            EXPECT_EQ(out.baseFrameIndex, -1);
-            EXPECT_EQ(out.generalized, nullptr);
+        if (c.status != yesTemplateExtracted) {
+            expectNoTemplate(out, c.status);
+            continue;
         }
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.baseFrameIndex, static_cast<YInt32>(c.blocks.size()) - 1);
+        ASSERT_NE(out.generalized, nullptr);
+        EXPECT_EQ(ytest::blocksPerRecord(out.generalized.get()), std::vector<YInt32>{1});
     }
 }
 
@@ -231,9 +238,7 @@ TEST_F(StreamLivenessTemplateTest, NoTemplateFromTheChosenFramesIsStatus300)
     store(face, atTheBorder, {{{0xFF, 0xFF}}});
     const Outcome out = run();
     EXPECT_EQ(out.result, Y_OK);
-    EXPECT_EQ(out.status, yesNoTemplateFromStream);
-    EXPECT_EQ(out.baseFrameIndex, -1);
-    EXPECT_EQ(out.generalized, nullptr);
+    expectNoTemplate(out, yesNoTemplateFromStream);
 }
 
 TEST_F(StreamLivenessTemplateTest, NoStoredFrameIsStatus0)
@@ -241,9 +246,7 @@ TEST_F(StreamLivenessTemplateTest, NoStoredFrameIsStatus0)
     instance().StreamState.FrameCounter = instance().StreamState.Duration = 3;
     const Outcome out = run();
     EXPECT_EQ(out.result, Y_OK);
-    EXPECT_EQ(out.status, yesNone);
-    EXPECT_EQ(out.baseFrameIndex, -1);
-    EXPECT_EQ(out.generalized, nullptr);
+    expectNoTemplate(out, yesNone);
 }
 
 // What a liveness stream cannot have stored is refused with -7; the settings the step
@@ -278,9 +281,7 @@ TEST_F(StreamLivenessTemplateTest, RefusesWhatALivenessStreamCannotHaveStored)
         EXPECT_TRUE(ytest::hasError(Y_ERROR_INVALID_OPERATION,
                                     L"Attempted to execute operation that is not valid for the object"));
         EXPECT_EQ(out.result, Y_ERROR_INVALID_OPERATION);
-        EXPECT_EQ(out.status, yesNone);
-        EXPECT_EQ(out.baseFrameIndex, -1);
-        EXPECT_EQ(out.generalized, nullptr);
+        expectNoTemplate(out, yesNone);
     }
 }
 
