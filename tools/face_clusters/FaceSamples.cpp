@@ -5,6 +5,7 @@
 #include "images/YImageCopy.h"
 #include "support/face_media.h"
 #include "support/ffmpeg_decode.h"
+#include "support/video_frames.h"
 
 #include <cmath>
 #include <fstream>
@@ -84,24 +85,8 @@ Object loadStill(const std::string& source)
 // The frame as an 8-bit grayscale image, converted by the image library.
 Object grayscaleFrame(const ytest::BgrFrame& frame)
 {
-    const size_t rowBytes = static_cast<size_t>(frame.width) * 3;
-    std::vector<YByte> rgb(rowBytes * static_cast<size_t>(frame.height));
-    for (int y = 0; y < frame.height; ++y) {
-        const uint8_t* bgr = frame.rows + static_cast<size_t>(y) * static_cast<size_t>(frame.stride);
-        YByte* out = rgb.data() + static_cast<size_t>(y) * rowBytes;
-        for (int x = 0; x < frame.width; ++x) {
-            out[3 * x] = bgr[3 * x + 2];
-            out[3 * x + 1] = bgr[3 * x + 1];
-            out[3 * x + 2] = bgr[3 * x];
-        }
-    }
-    HYImage hWrapper = nullptr;
-    check(YImageCreateWrapper(ypfRgb, static_cast<YUInt32>(frame.width), static_cast<YUInt32>(frame.height),
-                              static_cast<YUInt32>(rowBytes), 0, 0, rgb.data(), Y_FALSE, &hWrapper),
-          "YImageCreateWrapper");
-    const Object wrapper(hWrapper);
     HYImage hGray = nullptr;
-    check(YImageCreateFromImage(ypfGrayscale, 0, hWrapper, &hGray), "YImageCreateFromImage");
+    check(ytest::grayscaleImageOf(frame, &hGray), "ytest::grayscaleImageOf");
     return Object(hGray);
 }
 

@@ -8,7 +8,8 @@ if(NOT TARGET vigilux_face_samples)
     ${CMAKE_CURRENT_LIST_DIR}/FaceSamples.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Augmentation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FineGridVectors.cpp
-    ${PROJECT_SOURCE_DIR}/tests/support/ffmpeg_decode.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/support/ffmpeg_decode.cpp
+    ${PROJECT_SOURCE_DIR}/tests/support/video_frames.cpp)
   target_include_directories(vigilux_face_samples PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(vigilux_face_samples PRIVATE ${VIGILUX_WARNING_FLAGS})
   target_compile_definitions(vigilux_face_samples PRIVATE VIGILUX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -203,6 +203,34 @@ YResult YFaceExtractorGeneralize(HYFaceExtractor hExtractor, YInt32 templateCoun
 YResult YFaceExtractorGeneralizeTemplates(HYFaceExtractor hExtractor, YInt32 templateCount,
                                           const HYFaceTemplate* arHTemplates, HYFaceTemplate* pHTemplate);
 
+/* Extraction from a stream: one template from durationInFrames consecutive frames of
+ * one person. ExtractStart (durationInFrames above 0, else -12 "durationInFrames is out
+ * of range") discards any running stream and starts a new one; while it runs every
+ * parameter write fails with -7.
+ *
+ * ExtractNextEx hands in the next frame: the best face is detected into the details
+ * (their flags are cleared first), its eyes located and its template extracted. Before
+ * the last frame the status is 0 and no template comes out. With the last frame the
+ * stream ends: without UseLivenessCheck the templates of all frames are generalised
+ * (status 1, *pBaseFrameIndex the last frame's index; 300 when no frame gave one); with
+ * it every frame gives a small one-block template, the run is scored from how much these
+ * differ and how still the picture around the face stays, a score below
+ * LivenessThreshold gives status 200, and otherwise the BestRecordCount frames that agree
+ * most with the rest are extracted again at the full TemplateSize and merged into one
+ * record (status 1 and the last frame's index). A status other than 1 is the worst
+ * status of the frames when that is greater. *pBaseFrameIndex -1, *pHTemplate NULL and
+ * *pStatus 0 are written first; the template is the caller's. Without a running stream
+ * -7 "Extraction from stream is not initialized". Any failure past the check of
+ * hExtractor ends the stream. */
+YResult YFaceExtractorExtractStart(HYFaceExtractor hExtractor, YInt32 durationInFrames);
+YResult YFaceExtractorExtractNextEx(HYFaceExtractor hExtractor, HYImage hImage,
+                                    YFaceDetectionDetails* pDetectionDetails, YInt32* pBaseFrameIndex,
+                                    HYFaceTemplate* pHTemplate, YInt32* pStatus);
+/* The same without the base frame index. */
+YResult YFaceExtractorExtractNext(HYFaceExtractor hExtractor, HYImage hImage,
+                                  YFaceDetectionDetails* pDetectionDetails, HYFaceTemplate* pHTemplate,
+                                  YInt32* pStatus);
+
 Y_END_C_DECLS
 
 #endif
