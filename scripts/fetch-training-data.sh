@@ -7,9 +7,10 @@
 #     is extracted from the source tarball;
 #   negatives: face-free wallpapers and textures from Debian packages that the benchmark
 #     frames do not come from (ukui-wallpapers, plasma-workspace-wallpapers,
-#     mypaint-data-extras), unpacked without installing them. Each picture was looked at:
-#     those with a face, a figure or a cartoon creature are left out (ukui's
-#     firstgeneration and the-mouse, Plasma's Autumn and FlyingKonqui).
+#     mypaint-data-extras, lomiri-wallpapers and its 16.04 and 20.04 sets), unpacked
+#     without installing them. Each picture was looked at: those with a face, a figure or
+#     a creature are left out (ukui's firstgeneration and the-mouse, Plasma's Autumn and
+#     FlyingKonqui, Lomiri's Dragonfly, free, friends, sunset and Kleiber).
 # Every file is checked against its SHA-256 in tools/face_cascades/training.sha256; when
 # all are present and intact nothing is fetched.
 #
@@ -123,6 +124,16 @@ needs_fetch negatives/plasma && fetch_negatives plasma-workspace-wallpapers=4:5.
   "$plasma"/{Grey,Kite,OneStandsOut,Path,summer_1am}/contents/images/2560x1600.jpg \
   "$plasma"/Elarun/contents/images/2560x1600.png "$plasma"/PastelHills/contents/images/3200x2000.jpg
 needs_fetch negatives/mypaint && fetch_negatives mypaint-data-extras=2.0.1-9 mypaint usr/share/mypaint/backgrounds/
+# Lomiri's photographs and abstracts, as far as they show no creature or figure.
+lomiri=usr/share/backgrounds
+needs_fetch negatives/lomiri && fetch_negatives lomiri-wallpapers=20.04.0-2 lomiri "$lomiri"/warty-final-ubuntu.png
+needs_fetch negatives/lomiri16 && fetch_negatives lomiri-wallpapers-16.04=20.04.0-2 lomiri16 \
+  "$lomiri"/{Bridge_by_Sander_Klootwijk,Picture_0B_by_freespace,Picture_1A_by_freespace,Wine_by_Jakkub_Mede}.jpg \
+  "$lomiri"/{aitzgorri_by_Aitzol_Berasategi,analogpattern_by_Peter_Nerlich,greentock_by_Peter_Nerlich}.jpg \
+  "$lomiri"/{life_by_Aitzol_Berasategi,picosdeeuropa_by_Aitzol_Berasategi,seeding_by_Clements_Engelhardt}.jpg \
+  "$lomiri"/umang_by_Abhishek_Mudgal.jpg
+needs_fetch negatives/lomiri20 && fetch_negatives lomiri-wallpapers-20.04=20.04.0-2 lomiri20 \
+  "$lomiri"/{Fossa_by_Jasper_Roks,Infinite-Sea_by_Aury88,Painting-Colors_by__herobrine7gamer}.jpg
 
 if ! (cd "$cache" && sha256sum --quiet --check "$manifest"); then
   echo "fetch-training-data: the files above do not match their SHA-256 in $manifest" >&2

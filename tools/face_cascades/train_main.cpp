@@ -4,6 +4,7 @@
 //
 //   face_cascades_train <training folder> <output folder> <work folder> [--seed N]
 //     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
+//     [--draws N]
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
@@ -70,7 +71,8 @@ int train(int argc, char** argv)
 {
     const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
     std::map<std::string, long> numbers{{"--seed", 22},       {"--threads", 2},     {"--positives", 12000},
-                                        {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20}};
+                                        {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20},
+                                        {"--draws", 200000000}};
     for (int i = 4; i < argc; i += 2) {
         if (!numbers.count(argv[i]) || i + 1 >= argc) throw std::runtime_error(std::string("unknown option ") + argv[i]);
         numbers[argv[i]] = std::stol(argv[i + 1]);
@@ -89,6 +91,7 @@ int train(int argc, char** argv)
     options.negativesPerStage = static_cast<size_t>(numbers["--negatives"]);
     options.candidatesPerRound = static_cast<int>(numbers["--candidates"]);
     options.stageCount = static_cast<int>(std::min(numbers["--stages"], long{storedStageCount}));
+    options.maxDrawsPerStage = static_cast<uint64_t>(numbers["--draws"]);
     std::filesystem::create_directories(workDir);
     options.checkpointPath = workDir + "/checkpoint.txt";
     const std::vector<TrainedStage> stages =
@@ -123,7 +126,7 @@ int main(int argc, char** argv)
 {
     if (argc < 4 || argc % 2 != 0) {
         std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
-                     "         [--positives N] [--negatives N] [--candidates N] [--stages N]\n";
+                     "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n";
         return 2;
     }
     try {

@@ -185,7 +185,7 @@ std::string fingerprintOf(const std::vector<Window>& positives, const NegativePo
     };
     for (const Window& w : positives)
         for (uint8_t p : w) hash = (hash ^ p) * 1099511628211ULL;
-    for (const PoolLevel& level : pool.levels()) mix(static_cast<uint64_t>(level.image.width) << 32 | static_cast<uint64_t>(level.image.height));
+    for (const PoolLevel& level : pool.levels()) mix(static_cast<uint64_t>(level.width) << 32 | static_cast<uint64_t>(level.height));
     std::ostringstream out;
     out << "seed " << o.seed << " positives " << positives.size() << " hash " << std::hex << hash << std::dec << " negatives "
         << o.negativesPerStage << " hit " << o.hitRate << " fa " << o.falseAlarmRate << " candidates " << o.candidatesPerRound

@@ -47,6 +47,16 @@ GrayImage scaledDown(const GrayImage& image, double factor)
     return out;
 }
 
+GrayImage mirrored(const GrayImage& image)
+{
+    GrayImage out = image;
+    for (int y = 0; y < image.height; ++y) {
+        const auto row = out.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+        std::reverse(row, row + image.width);
+    }
+    return out;
+}
+
 std::vector<int32_t> integralOf(const GrayImage& image)
 {
     const size_t stride = static_cast<size_t>(image.width) + 1;
@@ -67,13 +77,16 @@ std::vector<int32_t> integralOf(const GrayImage& image)
 NegativePool::NegativePool(const std::vector<GrayImage>& pictures)
 {
     for (const GrayImage& picture : pictures) {
-        for (double contrast : contrastVariants) {
-            GrayImage level = withContrast(picture, contrast);
-            while (level.width >= windowSize && level.height >= windowSize) {
-                PoolLevel pooled{level, integralOf(level)};
-                cumulative_.push_back(windowCount() + pooled.windowCount());
-                levels_.push_back(std::move(pooled));
-                level = scaledDown(level, pyramidFactor);
+        for (bool mirror : {false, true}) {
+            const GrayImage oriented = mirror ? mirrored(picture) : picture;
+            for (double contrast : contrastVariants) {
+                GrayImage level = withContrast(oriented, contrast);
+                while (level.width >= windowSize && level.height >= windowSize) {
+                    PoolLevel pooled{level.width, level.height, integralOf(level)};
+                    cumulative_.push_back(windowCount() + pooled.windowCount());
+                    levels_.push_back(std::move(pooled));
+                    level = scaledDown(level, pyramidFactor);
+                }
             }
         }
     }
@@ -85,16 +98,21 @@ PoolWindow NegativePool::draw(TrainingRandom& random) const
     const uint64_t pick = random.next() % windowCount();
     const size_t level = static_cast<size_t>(std::upper_bound(cumulative_.begin(), cumulative_.end(), pick) - cumulative_.begin());
     const uint64_t within = pick - (level == 0 ? 0 : cumulative_[level - 1]);
-    const auto columns = static_cast<uint64_t>(levels_[level].image.width - windowSize + 1);
+    const auto columns = static_cast<uint64_t>(levels_[level].width - windowSize + 1);
     return {level, static_cast<int>(within % columns), static_cast<int>(within / columns)};
 }
 
 Window NegativePool::windowAt(const PoolWindow& at) const
 {
-    const GrayImage& image = levels_[at.level].image;
+    const PoolLevel& level = levels_[at.level];
+    const auto stride = static_cast<size_t>(level.stride());
     Window w{};
-    for (int y = 0; y < windowSize; ++y)
-        for (int x = 0; x < windowSize; ++x) w[static_cast<size_t>(y * windowSize + x)] = image.at(at.x + x, at.y + y);
+    for (int y = 0; y < windowSize; ++y) {
+        const int32_t* above = level.integral.data() + static_cast<size_t>(at.y + y) * stride + static_cast<size_t>(at.x);
+        const int32_t* below = above + stride;
+        for (int x = 0; x < windowSize; ++x)
+            w[static_cast<size_t>(y * windowSize + x)] = static_cast<uint8_t>(below[x + 1] - below[x] - above[x + 1] + above[x]);
+    }
     return w;
 }
 

@@ -1,7 +1,9 @@
 // The face-free windows the negatives are bootstrapped from: every window of every level
 // of an image pyramid (factor 1.25 down to 24 pixels) of each face-free picture, the
-// pictures also taken at a third and at twice their contrast, as integral images from
-// which the cascade so far is evaluated in place.
+// pictures also taken at a third and at twice their contrast and each of those also
+// mirrored, as integral images from which the cascade so far is evaluated in place. Only
+// the integrals are kept (a window's pixels are read back from them): the pool is the
+// trainer's largest memory.
 #pragma once
 
 #include "tools/face_cascades/training/TrainingRandom.h"
@@ -14,12 +16,13 @@
 namespace facecascades {
 
 struct PoolLevel {
-    GrayImage image;
+    int width = 0;
+    int height = 0;
     std::vector<int32_t> integral; // (width + 1) x (height + 1)
-    int stride() const { return image.width + 1; }
+    int stride() const { return width + 1; }
     uint64_t windowCount() const
     {
-        return static_cast<uint64_t>(image.width - windowSize + 1) * static_cast<uint64_t>(image.height - windowSize + 1);
+        return static_cast<uint64_t>(width - windowSize + 1) * static_cast<uint64_t>(height - windowSize + 1);
     }
 };
 
