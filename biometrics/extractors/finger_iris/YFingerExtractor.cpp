@@ -1,0 +1,38 @@
+// The finger extractor object: its type, creation with the defaults of its kind, and
+// the kind query.
+#include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
+#include "core/YCheck.h"
+
+// The extractor holds nothing but its kind and its parameters: the core's instance free
+// serves.
+Y_DEFINE_TYPE(YFingerExtractor, YObjectTypeDescriptor, Y_FALSE, FingerExtractor, YObjectFreeInstance, 0, nullptr,
+              &fingerExtractorParameterBlock)
+
+extern "C" {
+
+YResult YFingerExtractorCreateEx(YBool isPalm, HYFingerExtractor* pHExtractor)
+{
+    YErrorClear();
+    Y_CHECK_NOT_NULL(pHExtractor);
+    *pHExtractor = nullptr;
+    HYObject hExtractor = nullptr;
+    Y_RETURN_IF_FAILED(YObjectCreateInstance(YFingerExtractorTypeDescriptor(), &hExtractor));
+    FingerExtractor* pExtractor = fingerExtractorOf(hExtractor);
+    pExtractor->isPalm = isPalm != Y_FALSE ? Y_TRUE : Y_FALSE;
+    FingerExtractorSetDefaults(pExtractor);
+    *pHExtractor = hExtractor;
+    return Y_OK;
+}
+
+YResult YFingerExtractorCreate(HYFingerExtractor* pHExtractor) { return YFingerExtractorCreateEx(Y_FALSE, pHExtractor); }
+
+YResult YFingerExtractorIsPalm(HYFingerExtractor hExtractor, YBool* pValue)
+{
+    YErrorClear();
+    Y_CHECK_HANDLE(hExtractor, YFingerExtractorTypeDescriptor());
+    Y_CHECK_NOT_NULL(pValue);
+    *pValue = fingerExtractorOf(hExtractor)->isPalm;
+    return Y_OK;
+}
+
+} // extern "C"
