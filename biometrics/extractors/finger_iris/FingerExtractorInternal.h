@@ -5,6 +5,7 @@
 #include "biometrics/extractors/finger_iris/YFingerExtractor.h"
 #include "biometrics/extractors/finger_iris/finger/FingerExtractorParams.h"
 #include "core/YObjectInternal.h"
+#include "images/YImage.h"
 
 // The top-level parameters in the order they are stored, then the two pass groups.
 struct FingerExtractor {
@@ -54,3 +55,7 @@ extern const YParameterBlock fingerExtractorParameterBlock;
 // Writes every default of the extractor's kind: the top-level values, Mode 0, and both
 // groups with their profile-independent values.
 void FingerExtractorSetDefaults(FingerExtractor* pExtractor);
+
+// The checks of an image given to the extractor: CheckExtractorImage, then resolutions
+// of 50 to 5000 pixels per inch (CheckExtractorImageResolution).
+YResult CheckFingerImage(HYImage hImage, const YWChar* name);

@@ -1,12 +1,27 @@
 // The finger extractor object: its type, creation with the defaults of its kind, and
-// the kind query.
+// the kind query, and the image checks of its operations.
 #include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
+#include "biometrics/extractors/face/FaceExtractorArguments.h"
 #include "core/YCheck.h"
+
+namespace {
+
+// The scanners the extractor serves, in pixels per inch.
+constexpr YSingle minResolution = 50;
+constexpr YSingle maxResolution = 5000;
+
+} // namespace
 
 // The extractor holds nothing but its kind and its parameters: the core's instance free
 // serves.
 Y_DEFINE_TYPE(YFingerExtractor, YObjectTypeDescriptor, Y_FALSE, FingerExtractor, YObjectFreeInstance, 0, nullptr,
               &fingerExtractorParameterBlock)
+
+YResult CheckFingerImage(HYImage hImage, const YWChar* name)
+{
+    Y_RETURN_IF_FAILED(CheckExtractorImage(hImage, name));
+    return CheckExtractorImageResolution(hImage, name, minResolution, maxResolution);
+}
 
 extern "C" {
 
