@@ -1,7 +1,8 @@
 // The finger extractor object: its type, creation with the defaults of its kind, and
-// the kind query, and the image checks of its operations.
+// the kind query, the image checks of its operations, and the small-record query.
 #include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
 #include "biometrics/extractors/face/FaceExtractorArguments.h"
+#include "biometrics/templates/YFingerRecord.h"
 #include "core/YCheck.h"
 
 namespace {
@@ -47,6 +48,16 @@ YResult YFingerExtractorIsPalm(HYFingerExtractor hExtractor, YBool* pValue)
     Y_CHECK_HANDLE(hExtractor, YFingerExtractorTypeDescriptor());
     Y_CHECK_NOT_NULL(pValue);
     *pValue = fingerExtractorOf(hExtractor)->isPalm;
+    return Y_OK;
+}
+
+YResult YFingerExtractorIsSmallRecord(HYFingerRecord hRecord, YBool* pValue)
+{
+    YErrorClear();
+    Y_CHECK_HANDLE(hRecord, YFingerRecordTypeDescriptor());
+    Y_CHECK_NOT_NULL(pValue);
+    // A small record carries the main sub-record alone.
+    *pValue = y::instanceOf<YFingerRecord>(hRecord)->subRecordFlags == 0 ? Y_TRUE : Y_FALSE;
     return Y_OK;
 }
 

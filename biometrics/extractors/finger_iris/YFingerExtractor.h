@@ -35,6 +35,7 @@
 #ifndef VIGILUX_EXTRACTORS_FINGER_IRIS_YFINGEREXTRACTOR_H
 #define VIGILUX_EXTRACTORS_FINGER_IRIS_YFINGEREXTRACTOR_H
 
+#include "biometrics/templates/YFingerRecord.h"
 #include "core/YObject.h"
 
 typedef HYObject HYFingerExtractor;
@@ -111,6 +112,9 @@ YResult YFingerExtractorCreate(HYFingerExtractor* pHExtractor);
 
 /* Whether the extractor serves palms. */
 YResult YFingerExtractorIsPalm(HYFingerExtractor hExtractor, YBool* pValue);
+
+/* Whether the record is small: it carries the main sub-record alone. */
+YResult YFingerExtractorIsSmallRecord(HYFingerRecord hRecord, YBool* pValue);
 
 Y_END_C_DECLS
 

@@ -533,4 +533,26 @@ TEST(FingerExtractorObject, ChecksItsArguments)
     YObjectFree(extractor);
 }
 
+TEST(FingerExtractorObject, TellsSmallRecordsByTheirSubRecords)
+{
+    HYFingerRecord record = nullptr;
+    ASSERT_EQ(YFingerRecordCreate(300, 400, 500, 500, 0, &record), 0);
+    YBool small = Y_FALSE;
+    EXPECT_EQ(YFingerExtractorIsSmallRecord(record, &small), 0);
+    EXPECT_EQ(small, Y_TRUE);
+    for (YInt32 flags : {1, 31, 8}) {
+        y::instanceOf<YFingerRecord>(record)->subRecordFlags = flags;
+        EXPECT_EQ(YFingerExtractorIsSmallRecord(record, &small), 0);
+        EXPECT_EQ(small, Y_FALSE) << flags;
+    }
+    EXPECT_Y_ERROR(YFingerExtractorIsSmallRecord(record, nullptr), -11, L"pValue is NULL", L"pValue");
+    EXPECT_Y_ERROR(YFingerExtractorIsSmallRecord(nullptr, &small), -11, L"hRecord is NULL", L"hRecord");
+    HYFingerExtractor extractor = nullptr;
+    ASSERT_EQ(YFingerExtractorCreate(&extractor), 0);
+    EXPECT_Y_ERROR(YFingerExtractorIsSmallRecord(extractor, &small), -10,
+                   L"hRecord type is not the one that is expected", L"hRecord");
+    YObjectFree(extractor);
+    YObjectFree(record);
+}
+
 } // namespace
