@@ -59,3 +59,15 @@ void FingerExtractorSetDefaults(FingerExtractor* pExtractor);
 // The checks of an image given to the extractor: CheckExtractorImage, then resolutions
 // of 50 to 5000 pixels per inch (CheckExtractorImageResolution).
 YResult CheckFingerImage(HYImage hImage, const YWChar* name);
+
+// The argument checks of an extraction, in order: the extractor, the image
+// (CheckFingerImage), the two out-pointers, the impression type for the extractor's
+// kind (palm 10..15, finger 0..9), then the position for the impression type (finger
+// 0..10, palm 20..36).
+YResult CheckExtractArguments(HYFingerExtractor hExtractor, HYImage hImage, YInt32 position, YInt32 impressionType,
+                              const void* pExtractionStatus, const void* pHRecord);
+
+// The argument checks of an update, in order: the extractor, the image handle, the
+// record handle, the image's content (CheckFingerImage), then the record's kind against
+// the extractor's.
+YResult CheckUpdateArguments(HYFingerExtractor hExtractor, HYImage hImage, HYObject hRecord);
