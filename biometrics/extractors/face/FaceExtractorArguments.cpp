@@ -31,3 +31,15 @@ YResult CheckExtractorImage(HYImage hImage, const YWChar* name)
         return raiseAboutImage(name, L" width or height is greater than Y_USHORT_MAX");
     return Y_OK;
 }
+
+YResult CheckExtractorImageResolution(HYImage hImage, const YWChar* name, YSingle minimum, YSingle maximum)
+{
+    const YImage& image = *y::images::imageOf(hImage);
+    // Written as "not at least" so that a NaN fails here and never reaches the driver.
+    const auto atLeastMinimum = [minimum](YSingle resolution) { return resolution >= minimum; };
+    if (!atLeastMinimum(image.horzResolution) || !atLeastMinimum(image.vertResolution))
+        return raiseAboutImage(name, L" horz or vert resolution is less than minimal acceptable value");
+    if (image.horzResolution > maximum || image.vertResolution > maximum)
+        return raiseAboutImage(name, L" horz or vert resolution is greater than maximal acceptable value");
+    return Y_OK;
+}
