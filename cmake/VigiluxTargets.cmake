@@ -53,14 +53,14 @@ function(vigilux_test_precompiled_header)
 endfunction()
 
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
-#              [RESOURCE_LOCK <name>])
+#              [RESOURCE_LOCK <name>] [TIMEOUT <seconds>])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
 # tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
 # filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
 # RESOURCE_LOCK keeps its tests from running beside other tests that hold the same lock
-# (fixed ports, say).
+# (fixed ports, say). TIMEOUT replaces CTest's default time limit of each test.
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "" "SERIAL;RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL;RESOURCE_LOCK;TIMEOUT" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -80,6 +80,9 @@ function(vigilux_test name)
   set(test_properties LABELS "${ARG_LABELS}")
   if(ARG_RESOURCE_LOCK)
     list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND test_properties TIMEOUT ${ARG_TIMEOUT})
   endif()
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SERIAL}"
