@@ -9,6 +9,8 @@
 // (p50, p95), and the frames dropped at the capturing queue (kind 1 without kind 2).
 // Goals: 25 frames per second through the pipeline, p95 below 200 ms. Run it on two
 // pinned cores (taskset -c 0,1) to see the figures of a small machine.
+#include "biometrics/extractors/face/YFaceExtractor.h"
+#include "biometrics/templates/YFaceTemplate.h"
 #include "core/YObject.h"
 #include "images/YImageInternal.h"
 #include "support/face_frame.h"

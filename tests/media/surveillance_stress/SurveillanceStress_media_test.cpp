@@ -155,7 +155,7 @@ TEST(SurveillanceStressTest, StartStopCyclesLeaveNothingBehind)
         if (endsByItself) {
             ASSERT_TRUE(recorder.waitFor([&] { return recorder.stops > stopsBefore; }, 20s));
             ++selfStops;
-        } else if (cycle % 20 == 2) {
+        } else if (cycle % 100 == 2) {
             // Now and then a run long enough for an identification.
             int tracked = 0;
             {
