@@ -9,8 +9,6 @@
 // (p50, p95), and the frames dropped at the capturing queue (kind 1 without kind 2).
 // Goals: 25 frames per second through the pipeline, p95 below 200 ms. Run it on two
 // pinned cores (taskset -c 0,1) to see the figures of a small machine.
-#include "biometrics/extractors/face/YFaceExtractor.h"
-#include "biometrics/templates/YFaceTemplate.h"
 #include "core/YObject.h"
 #include "images/YImageInternal.h"
 #include "support/face_frame.h"
@@ -44,29 +42,12 @@ struct Media {
     std::string error;
 };
 
-std::vector<YByte> firstTemplateOf(HYImage image)
-{
-    HYFaceExtractor extractor = nullptr;
-    if (YFaceExtractorCreate(&extractor) < 0) return {};
-    ObjectHolder extractorHolder(extractor);
-    YFaceDetectionDetails details{};
-    YInt32 status = 0;
-    HYFaceTemplate faceTemplate = nullptr;
-    if (YFaceExtractorDetectAndExtract(extractor, image, &details, &status, &faceTemplate) < 0 || status != 1) return {};
-    ObjectHolder templateHolder(faceTemplate);
-    YSizeType size = 0;
-    if (YFaceTemplateSaveToMemory(faceTemplate, nullptr, 0, 0, &size) < 0) return {};
-    std::vector<YByte> bytes(size);
-    if (YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size) < 0) return {};
-    return bytes;
-}
-
 const Media& media()
 {
     static const Media loaded = [] {
         Media m;
         m.frame = ObjectHolder(ytest::composeFaceFrame(640, 480, frameStills, 50, &m.error));
-        if (m.frame) m.enrolled = firstTemplateOf(m.frame.get());
+        if (m.frame) m.enrolled = ytest::savedFaceTemplateOf(m.frame.get());
         if (m.frame && m.enrolled.empty()) m.error = "no template of the composed frame";
         return m;
     }();

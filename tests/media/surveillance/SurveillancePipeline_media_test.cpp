@@ -134,26 +134,6 @@ TEST_F(FaceStagesTest, AFrameWithoutFacesIsReleased)
 // The engine on a camera that serves a composed frame.
 class PipelineTest : public ytest::EngineFixture {
 protected:
-    // The saved identification template of the still's face, as the engine's extraction
-    // threads make it.
-    std::vector<YByte> templateOf(HYImage image)
-    {
-        HYFaceExtractor extractor = nullptr;
-        EXPECT_EQ(YFaceExtractorCreate(&extractor), 0);
-        ObjectHolder extractorHolder(extractor);
-        YFaceDetectionDetails details{};
-        YInt32 status = 0;
-        HYFaceTemplate faceTemplate = nullptr;
-        EXPECT_EQ(YFaceExtractorDetectAndExtract(extractor, image, &details, &status, &faceTemplate), 0);
-        EXPECT_EQ(status, 1);
-        ObjectHolder templateHolder(faceTemplate);
-        YSizeType size = 0;
-        EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate, nullptr, 0, 0, &size), 0);
-        std::vector<YByte> bytes(size);
-        EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size), 0);
-        return bytes;
-    }
-
     static YResult recordBestMatch(HYSurveillance, YInt32, HYSurveillanceEventDetails details, void* userData)
     {
         auto& test = *static_cast<PipelineTest*>(userData);
@@ -175,7 +155,8 @@ TEST_F(PipelineTest, AFaceIsDetectedTrackedAndIdentified)
     COMPOSE_OR_SKIP(picture, 320, 240, oneFace);
     script.picture = picture.get();
     script.frameInterval = 20ms;
-    const std::vector<YByte> enrolled = templateOf(picture.get());
+    const std::vector<YByte> enrolled = ytest::savedFaceTemplateOf(picture.get());
+    ASSERT_FALSE(enrolled.empty());
     ASSERT_EQ(YSurveillanceAddTemplate(engine, enrolled.data(), static_cast<YInt32>(enrolled.size()),
                                        reinterpret_cast<void*>(std::uintptr_t{42})),
               0);

@@ -82,23 +82,6 @@ void onRunningState(HYSurveillance engine, void* userData)
     recorder.changed.notify_all();
 }
 
-std::vector<YByte> templateOf(HYImage image)
-{
-    HYFaceExtractor extractor = nullptr;
-    EXPECT_EQ(YFaceExtractorCreate(&extractor), 0);
-    ObjectHolder extractorHolder(extractor);
-    YFaceDetectionDetails details{};
-    YInt32 status = 0;
-    HYFaceTemplate faceTemplate = nullptr;
-    EXPECT_EQ(YFaceExtractorDetectAndExtract(extractor, image, &details, &status, &faceTemplate), 0);
-    ObjectHolder templateHolder(faceTemplate);
-    YSizeType size = 0;
-    if (faceTemplate == nullptr || YFaceTemplateSaveToMemory(faceTemplate, nullptr, 0, 0, &size) < 0) return {};
-    std::vector<YByte> bytes(size);
-    EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size), 0);
-    return bytes;
-}
-
 class Engine {
 public:
     Engine(HCamera camera, Recorder& recorder, const std::vector<YByte>& enrolled)
@@ -127,7 +110,7 @@ TEST(SurveillanceStressTest, StartStopCyclesLeaveNothingBehind)
     std::string error;
     ObjectHolder picture(ytest::composeFaceFrame(320, 240, {"matplotlib/grace_hopper.jpg"}, 50, &error));
     ASSERT_TRUE(picture) << error;
-    const std::vector<YByte> enrolled = templateOf(picture.get());
+    const std::vector<YByte> enrolled = ytest::savedFaceTemplateOf(picture.get());
     ASSERT_FALSE(enrolled.empty());
 
     const size_t threadsBefore = threadCount();
