@@ -113,6 +113,8 @@ TEST(SurveillanceStressTest, StartStopCyclesLeaveNothingBehind)
     const std::vector<YByte> enrolled = ytest::savedFaceTemplateOf(picture.get());
     ASSERT_FALSE(enrolled.empty());
 
+    // A sanitizer may start a thread of its own at the first thread the process makes.
+    std::thread([] {}).join();
     const size_t threadsBefore = threadCount();
     ytest::ScriptedCamera camera;
     camera.script.picture = picture.get();
