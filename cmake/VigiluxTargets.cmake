@@ -53,18 +53,19 @@ function(vigilux_test_precompiled_header)
 endfunction()
 
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
-#              [RESOURCE_LOCK <name>] [GUI])
+#              [RESOURCE_LOCK <name>] [TIMEOUT <seconds>] [GUI])
 # One GoogleTest executable made of every *_test.cpp in the calling folder. The label
 # tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
 # filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
 # RESOURCE_LOCK keeps its tests from running beside other tests that hold the same lock
-# (fixed ports, say). GUI makes a suite of windows: it runs under the shared GUI test main
+# (fixed ports, say). TIMEOUT replaces CTest's default time limit of each test. GUI
+# makes a suite of windows: it runs under the shared GUI test main
 # (support/gui_test_main.cpp), which needs an X display (`make test` provides a virtual
 # one), carries the label gui and a time-out, so that a test stuck in an event loop fails
 # instead of hanging the run, and under LeakSanitizer it leaves the toolkit's own
 # allocations at exit alone (support/lsan_gui.supp).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "GUI" "SERIAL;RESOURCE_LOCK" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SERIAL;RESOURCE_LOCK;TIMEOUT" "DEPS;LABELS;SOURCES" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -93,6 +94,9 @@ function(vigilux_test name)
   endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND test_properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND test_properties TIMEOUT ${ARG_TIMEOUT})
   endif()
   if(ARG_SERIAL)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_FILTER "-${ARG_SERIAL}"

@@ -4,7 +4,6 @@
 #include "core/YObject.h"
 #include "surveillance/StageThreads.h"
 
-#include <new>
 
 namespace {
 
@@ -26,22 +25,9 @@ YInt32 freeWorkItemPlace(YInt32, void** place)
 YResult FaceStageBuild(FaceStage* stage, YInt32 threadCount, ThreadPoolMain worker)
 {
     Y_CHECK_NOT_NULL(stage);
-    if (threadCount < 1) return y::raiseOutOfRange(L"threadCount");
     stage->threadCount = threadCount;
-    Y_RETURN_IF_FAILED(RingInit(&stage->queue, threadCount));
-    Y_RETURN_IF_FAILED(ThreadPoolInit(&stage->pool, static_cast<YUInt32>(threadCount)));
-    try {
-        stage->extractors.reserve(static_cast<size_t>(threadCount));
-    } catch (const std::bad_alloc&) {
-        return y::raise(Y_ERROR_OUT_OF_MEMORY);
-    }
-    for (YInt32 index = 0; index < threadCount; ++index) {
-        HYFaceExtractor extractor = nullptr;
-        Y_RETURN_IF_FAILED(YFaceExtractorCreate(&extractor));
-        stage->extractors.push_back(extractor);
-        Y_RETURN_IF_FAILED(ThreadPoolSetMain(&stage->pool, index, worker, stage, extractor));
-    }
-    return 0;
+    return buildStageThreads(&stage->queue, stage->pool, stage->extractors, threadCount, YFaceExtractorCreate, worker,
+                             stage);
 }
 
 YResult FaceStageStart(FaceStage* stage, FaceStageConfigure configure, const void* settings)
@@ -78,13 +64,6 @@ void* FaceStageTake(FaceStage& stage)
 
 bool FaceStageQueue(FaceStage& stage, TrackRecord* item)
 {
-    for (;;) {
-        void* evicted = nullptr;
-        const YResult result = RingPush(&stage.queue, item, &evicted, kFaceStageQueueTimeoutMs);
-        TrackRecordFree(static_cast<TrackRecord*>(evicted));
-        if (result >= 0) return true;
-        if (result != Y_ERROR_OVERFLOW || !stage.running.load(std::memory_order_acquire)) break;
-    }
-    TrackRecordFree(item);
-    return false;
+    return queueWhileRunning(&stage.queue, item, kFaceStageQueueTimeoutMs, stage.running,
+                             [](void* record) { TrackRecordFree(static_cast<TrackRecord*>(record)); });
 }

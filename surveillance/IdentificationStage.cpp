@@ -7,7 +7,6 @@
 #include "surveillance/StageThreads.h"
 #include "surveillance/TrackLife.h"
 
-#include <new>
 
 namespace {
 
@@ -22,15 +21,8 @@ struct Worker {
 // it was queued; one that was not is discarded.
 bool queueSnapshot(IdentificationStage& stage, TrackRecord* snapshot)
 {
-    for (;;) {
-        void* evicted = nullptr;
-        const YResult result = RingPush(&stage.queue, snapshot, &evicted, kQueueTimeoutMs);
-        TrackSnapshotDiscard(static_cast<TrackRecord*>(evicted));
-        if (result >= 0) return true;
-        if (result != Y_ERROR_OVERFLOW || !stage.running) break;
-    }
-    TrackSnapshotDiscard(snapshot);
-    return false;
+    return queueWhileRunning(&stage.queue, snapshot, kQueueTimeoutMs, stage.running,
+                             [](void* item) { TrackSnapshotDiscard(static_cast<TrackRecord*>(item)); });
 }
 
 void identificationWorker(void* data, void* param)
@@ -66,22 +58,9 @@ void identifyLatest(IdentificationStage& stage, HYMatcher matcher, TrackRecord& 
 YResult IdentificationStageBuild(IdentificationStage* stage, YInt32 threadCount)
 {
     Y_CHECK_NOT_NULL(stage);
-    if (threadCount < 1) return y::raiseOutOfRange(L"threadCount");
     stage->threadCount = threadCount;
-    Y_RETURN_IF_FAILED(RingInit(&stage->queue, threadCount));
-    Y_RETURN_IF_FAILED(ThreadPoolInit(&stage->pool, static_cast<YUInt32>(threadCount)));
-    try {
-        stage->matchers.reserve(static_cast<size_t>(threadCount));
-    } catch (const std::bad_alloc&) {
-        return y::raise(Y_ERROR_OUT_OF_MEMORY);
-    }
-    for (YInt32 index = 0; index < threadCount; ++index) {
-        HYMatcher matcher = nullptr;
-        Y_RETURN_IF_FAILED(YMatcherCreate(&matcher));
-        stage->matchers.push_back(matcher);
-        Y_RETURN_IF_FAILED(ThreadPoolSetMain(&stage->pool, index, identificationWorker, stage, matcher));
-    }
-    return 0;
+    return buildStageThreads(&stage->queue, stage->pool, stage->matchers, threadCount, YMatcherCreate,
+                             identificationWorker, stage);
 }
 
 YResult IdentificationStageStart(IdentificationStage* stage)

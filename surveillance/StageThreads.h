@@ -8,6 +8,7 @@
 #include "surveillance/TrackLife.h"
 
 #include <atomic>
+#include <vector>
 
 // Marks the stage running and opens its queue, then starts the pool; a failure to
 // start leaves the stage not running. -7 when it already runs.
@@ -21,3 +22,21 @@ typedef void (*StageQueueDrain)(Ring* queue);
 // snapshots). Whether the stage ran.
 bool stopStageThreads(std::atomic<bool>& running, Ring* queue, ThreadPool& pool,
                       StageQueueDrain drain = TrackSnapshotDrain);
+
+// Makes a new per-thread object (a face extractor, a matcher).
+typedef YResult (*StageObjectCreate)(HYObject* pObject);
+
+// Builds a stage's queue of threadCount places and its pool of threadCount threads, each
+// running worker(stage, its object) with a new object of create, kept in objects. -12
+// "threadCount is out of range" below 1. On failure what was made stays for the stage's
+// free (the objects are the caller's to free).
+YResult buildStageThreads(Ring* queue, ThreadPool& pool, std::vector<HYObject>& objects, YInt32 threadCount,
+                          StageObjectCreate create, ThreadPoolMain worker, void* stage);
+
+// Disposes of an item that leaves the pipeline.
+typedef void (*StageItemDiscard)(void* item);
+
+// Queues item, retrying a full queue for as long as running holds, timeoutMs at a time.
+// Whether it was queued; one that was not, and anything the push evicted, is discarded.
+bool queueWhileRunning(Ring* queue, void* item, YUInt32 timeoutMs, const std::atomic<bool>& running,
+                       StageItemDiscard discard);

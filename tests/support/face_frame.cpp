@@ -1,5 +1,7 @@
 #include "support/face_frame.h"
 
+#include "biometrics/extractors/face/YFaceExtractor.h"
+#include "biometrics/templates/YFaceTemplate.h"
 #include "core/YObject.h"
 #include "images/YImageInternal.h"
 #include "support/face_media.h"
@@ -83,6 +85,23 @@ HYImage composeFaceFrame(YUInt32 width, YUInt32 height, const std::vector<std::s
         }
     }
     return frameHolder.release();
+}
+
+std::vector<YByte> savedFaceTemplateOf(HYImage image)
+{
+    HYFaceExtractor extractor = nullptr;
+    if (YFaceExtractorCreate(&extractor) < 0) return {};
+    ObjectHolder extractorHolder(extractor);
+    YFaceDetectionDetails details{};
+    YInt32 status = 0;
+    HYFaceTemplate faceTemplate = nullptr;
+    if (YFaceExtractorDetectAndExtract(extractor, image, &details, &status, &faceTemplate) < 0 || status != 1) return {};
+    ObjectHolder templateHolder(faceTemplate);
+    YSizeType size = 0;
+    if (YFaceTemplateSaveToMemory(faceTemplate, nullptr, 0, 0, &size) < 0) return {};
+    std::vector<YByte> bytes(size);
+    if (YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size) < 0) return {};
+    return bytes;
 }
 
 } // namespace ytest

@@ -21,4 +21,8 @@ inline constexpr const char* kFaceFrameBackground = "skimage/motorcycle_left.png
 HYImage composeFaceFrame(YUInt32 width, YUInt32 height, const std::vector<std::string>& stills,
                          double eyeDistance, std::string* pError);
 
+// The saved template (default extractor settings) of the image's best face, as a watch
+// list takes it; empty when no template comes out.
+std::vector<YByte> savedFaceTemplateOf(HYImage image);
+
 } // namespace ytest

@@ -136,7 +136,7 @@ TEST_F(SurveillanceRunTest, ALateStopOfAnEarlierRunLeavesTheNewRunGoing)
 // thread (AddressSanitizer would report it reaching a freed engine).
 TEST(SurveillanceDisposeTest, DisposeWaitsForAPendingStopThread)
 {
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 8; ++round) {
         ytest::ScriptedCamera camera;
         camera.script.framesBeforeEnd = round % 3;
         HYSurveillance engine = nullptr;

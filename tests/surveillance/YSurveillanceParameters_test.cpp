@@ -85,7 +85,19 @@ TEST_F(SurveillanceParametersTest, MaxThreadCountSharesThreadsInMultiplesOfThree
         EXPECT_EQ(parts().identification->threadCount, c.counts.identification);
         EXPECT_EQ(parts().identification->matchers.size(), static_cast<size_t>(c.counts.identification));
         EXPECT_EQ(parts().tracking->identified.queue, &parts().identification->queue);
+        EXPECT_EQ(parts().detection->extractors.size(), static_cast<size_t>(c.counts.detection));
+        EXPECT_EQ(parts().extraction->extractors.size(), static_cast<size_t>(c.counts.extraction));
     }
+}
+
+// Tracks take their best-match capacity from the detection stage, which copies
+// MaxBestMatchCount when it is built.
+TEST_F(SurveillanceParametersTest, TheBestMatchCapacityChangesOnlyWithARebuild)
+{
+    ASSERT_EQ(set<YInt32>(YSURV_PARAMETER_MAX_BEST_MATCH_COUNT, 5), 0);
+    EXPECT_EQ(parts().detection->bestMatchCapacity, 10);
+    ASSERT_EQ(set<YInt32>(YSURV_PARAMETER_MAX_THREAD_COUNT, 9), 0);
+    EXPECT_EQ(parts().detection->bestMatchCapacity, 5);
 }
 
 TEST_F(SurveillanceParametersTest, TheCurrentSumAgainRebuildsNothing)

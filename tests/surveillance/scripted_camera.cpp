@@ -3,8 +3,7 @@
 #include "devices/CameraInternal.h"
 #include "devices/DeviceModuleInternal.h"
 
-#include <gtest/gtest.h>
-
+#include <stdexcept>
 #include <thread>
 
 namespace ytest {
@@ -19,6 +18,7 @@ YResult startSlot(HCamera hCamera)
     ++script.startCalls;
     script.failuresLeft = script.failuresBeforeEachFrame;
     script.framesDelivered = 0;
+    script.nextFrameAt = {};
     return script.startResult;
 }
 
@@ -59,8 +59,16 @@ YResult getFrameSlot(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc cr
     if (script.framesBeforeEnd >= 0 && script.framesDelivered >= script.framesBeforeEnd) return 0;
     script.failuresLeft = script.failuresBeforeEachFrame;
     ++script.framesDelivered;
-    // A camera's frame rate, so that tests see frames go by.
-    if (script.frameInterval.count() > 0) std::this_thread::sleep_for(script.frameInterval);
+    // A camera's frame rate, so that tests see frames go by; a paced camera keeps to its
+    // rate however long the engine takes between grabs.
+    if (script.paced) {
+        const auto now = std::chrono::steady_clock::now();
+        if (script.nextFrameAt < now - script.frameInterval) script.nextFrameAt = now;
+        std::this_thread::sleep_until(script.nextFrameAt);
+        script.nextFrameAt += script.frameInterval;
+    } else if (script.frameInterval.count() > 0) {
+        std::this_thread::sleep_for(script.frameInterval);
+    }
     if (script.picture != nullptr) return deliverPicture(script.picture, pHImage, createImage);
     const YByte pixels[3][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}};
     return createImage(ypfGrayscale, 4, 3, 0, 0.0f, 0.0f, 4, pixels, pHImage);
@@ -70,8 +78,7 @@ YResult getFrameSlot(HCamera hCamera, HYImage* pHImage, CameraCreateImageProc cr
 
 ScriptedCamera::ScriptedCamera()
 {
-    EXPECT_EQ(CameraCreate(&camera_), 0);
-    if (camera_ == nullptr) return;
+    if (CameraCreate(&camera_) < 0) throw std::runtime_error("no camera object");
     Camera* fields = y::devices::cameraOf(camera_);
     fields->ModuleData = &script;
     fields->StartCapturing = startSlot;

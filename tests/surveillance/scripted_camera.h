@@ -2,6 +2,7 @@
 // whose slots follow a script (failures before each frame, an end of the stream, a
 // camera that never delivers, a start that fails) and deliver either a small gray
 // picture or a copy of a chosen image, through the host's image factory as a module does.
+// Free of GoogleTest, so that benchmarks can use it too.
 #pragma once
 
 #include "devices/Camera.h"
@@ -20,12 +21,14 @@ struct CameraScript {
     YResult startResult = 0;
     HYImage picture = nullptr;       // what every frame copies (not owned); NULL: a 4x3 gray patch
     std::chrono::microseconds frameInterval{1000}; // the pause before each frame
+    bool paced = false; // frames at fixed times frameInterval apart, rather than pauses
 
     std::atomic<int> getFrameCalls{0};
     std::atomic<int> startCalls{0};
     std::atomic<int> stopCalls{0};
     int failuresLeft = 0; // only the capturing thread
     int framesDelivered = 0;
+    std::chrono::steady_clock::time_point nextFrameAt{};
 };
 
 class ScriptedCamera {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -134,26 +135,6 @@ TEST_F(FaceStagesTest, AFrameWithoutFacesIsReleased)
 // The engine on a camera that serves a composed frame.
 class PipelineTest : public ytest::EngineFixture {
 protected:
-    // The saved identification template of the still's face, as the engine's extraction
-    // threads make it.
-    std::vector<YByte> templateOf(HYImage image)
-    {
-        HYFaceExtractor extractor = nullptr;
-        EXPECT_EQ(YFaceExtractorCreate(&extractor), 0);
-        ObjectHolder extractorHolder(extractor);
-        YFaceDetectionDetails details{};
-        YInt32 status = 0;
-        HYFaceTemplate faceTemplate = nullptr;
-        EXPECT_EQ(YFaceExtractorDetectAndExtract(extractor, image, &details, &status, &faceTemplate), 0);
-        EXPECT_EQ(status, 1);
-        ObjectHolder templateHolder(faceTemplate);
-        YSizeType size = 0;
-        EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate, nullptr, 0, 0, &size), 0);
-        std::vector<YByte> bytes(size);
-        EXPECT_EQ(YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size), 0);
-        return bytes;
-    }
-
     static YResult recordBestMatch(HYSurveillance, YInt32, HYSurveillanceEventDetails details, void* userData)
     {
         auto& test = *static_cast<PipelineTest*>(userData);
@@ -168,14 +149,15 @@ protected:
     std::vector<YsedMatch> bestMatches;
 };
 
-// A face in front of the camera: kinds 1 to 4 in order, identified against the watch
+// A face in front of the camera: detected, tracked and identified against the watch
 // list, and kind 5 for its track when the engine stops; never a kind 4 after its kind 5.
 TEST_F(PipelineTest, AFaceIsDetectedTrackedAndIdentified)
 {
     COMPOSE_OR_SKIP(picture, 320, 240, oneFace);
     script.picture = picture.get();
     script.frameInterval = 20ms;
-    const std::vector<YByte> enrolled = templateOf(picture.get());
+    const std::vector<YByte> enrolled = ytest::savedFaceTemplateOf(picture.get());
+    ASSERT_FALSE(enrolled.empty());
     ASSERT_EQ(YSurveillanceAddTemplate(engine, enrolled.data(), static_cast<YInt32>(enrolled.size()),
                                        reinterpret_cast<void*>(std::uintptr_t{42})),
               0);
@@ -184,17 +166,24 @@ TEST_F(PipelineTest, AFaceIsDetectedTrackedAndIdentified)
     ASSERT_TRUE(waitFor([&] { return bestMatches.size() >= 3; }));
     ASSERT_EQ(YSurveillanceStop(engine), 0);
 
-    EXPECT_EQ(countOf(ysekSubjectAppeared), 1u);
-    EXPECT_EQ(countOf(ysekSubjectDisappeared), 1u);
+    // Usually one track; on a loaded machine a face may come late enough for its track
+    // to have aged out, and a new one starts.
+    EXPECT_GE(countOf(ysekSubjectAppeared), 1u);
+    EXPECT_EQ(countOf(ysekSubjectAppeared), countOf(ysekSubjectDisappeared));
     for (const YsedMatch& match : bestMatches) {
         EXPECT_EQ(match.TemplateId, reinterpret_cast<void*>(std::uintptr_t{42}));
         EXPECT_GT(match.Score, 0);
     }
     std::lock_guard guard(mutex);
-    const auto disappeared = std::find_if(events.begin(), events.end(),
-                                          [](const ytest::SeenEvent& seen) { return seen.kind == ysekSubjectDisappeared; });
-    EXPECT_TRUE(std::none_of(disappeared, events.end(),
-                             [](const ytest::SeenEvent& seen) { return seen.kind == ysekSubjectTracked; }));
+    // Every track runs kind 3, kinds 4, kind 5; a slot's next track starts with kind 3.
+    std::map<YInt32, YInt32> lastKind;
+    for (const ytest::SeenEvent& seen : events) {
+        if (seen.kind < ysekSubjectAppeared) continue;
+        const auto last = lastKind.find(seen.trackIndex);
+        const bool open = last != lastKind.end() && last->second != ysekSubjectDisappeared;
+        EXPECT_EQ(open, seen.kind != ysekSubjectAppeared) << "kind " << seen.kind << " of track " << seen.trackIndex;
+        lastKind[seen.trackIndex] = seen.kind;
+    }
     for (const ytest::SeenEvent& seen : events) {
         if (seen.kind == ysekFacesDetected) {
             EXPECT_EQ(seen.faceCount, 1);
