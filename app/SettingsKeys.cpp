@@ -2,6 +2,9 @@
 
 #include "app/AppSettings.h"
 
+#include <stdexcept>
+#include <string>
+
 const std::array<SettingKey, 13>& SettingKeys()
 {
     using S = AppSettings;
@@ -21,4 +24,12 @@ const std::array<SettingKey, 13>& SettingKeys()
         {"MiscMaxTreeNodeCount", &S::MiscMaxTreeNodeCount, 10, 2, 100},
     }};
     return keys;
+}
+
+const SettingKey& SettingKeyNamed(std::string_view name)
+{
+    for (const SettingKey& key : SettingKeys()) {
+        if (name == key.name) return key;
+    }
+    throw std::invalid_argument("no setting key " + std::string(name));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 #include <variant>
 
 struct SettingKey {
@@ -14,3 +15,6 @@ struct SettingKey {
 };
 
 const std::array<SettingKey, 13>& SettingKeys();
+
+// The key of that name; the name must be one of the table's.
+const SettingKey& SettingKeyNamed(std::string_view name);

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/SettingsKeys.h"
 #include "app_fixture.h"
+#include "settings_values.h"
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -13,59 +14,6 @@
 namespace {
 
 using namespace apptest;
-
-// The 13 values as one comparable record.
-struct Values {
-    int maxThreadCount, minIod, maxIod, roll;
-    double confidence;
-    int quality, records, enrollmentSize, identificationSize, threshold, bestMatches;
-    bool flip;
-    int treeNodes;
-    bool operator==(const Values&) const = default;
-};
-
-Values current()
-{
-    using S = AppSettings;
-    return {S::MaxThreadCount,
-            S::DetectionMinIod,
-            S::DetectionMaxIod,
-            S::DetectionMaxRollAngleDeviation,
-            S::DetectionFaceConfidenceThreshold,
-            S::ExtractionFaceQualityThreshold,
-            S::ExtractionMaxRecordsPerTemplate,
-            S::ExtractionEnrollmentTemplateSize,
-            S::ExtractionIdentificationTemplateSize,
-            S::IdentificationMatchingThreshold,
-            S::IdentificationMaxBestMatchCount,
-            S::MiscFlipImage,
-            S::MiscMaxTreeNodeCount};
-}
-
-void PrintTo(const Values& v, std::ostream* os)
-{
-    *os << v.maxThreadCount << ' ' << v.minIod << ' ' << v.maxIod << ' ' << v.roll << ' ' << v.confidence << ' '
-        << v.quality << ' ' << v.records << ' ' << v.enrollmentSize << ' ' << v.identificationSize << ' '
-        << v.threshold << ' ' << v.bestMatches << ' ' << v.flip << ' ' << v.treeNodes;
-}
-
-constexpr Values defaults{5, 40, 4000, 15, 51.0, 128, 5, 1, 1, 48, 10, false, 10};
-
-// The current configuration over the text, for the length of a test.
-class ConfigOver {
-public:
-    explicit ConfigOver(const wxString& text)
-    {
-        wxStringInputStream stream(text);
-        config_ = std::make_unique<wxFileConfig>(stream);
-        wxConfigBase::Set(config_.get());
-    }
-    ~ConfigOver() { wxConfigBase::Set(nullptr); }
-    wxFileConfig& config() { return *config_; }
-
-private:
-    std::unique_ptr<wxFileConfig> config_;
-};
 
 class SettingsFormTest : public ::testing::Test {
 protected:
@@ -139,22 +87,7 @@ TEST_F(SettingsFormTest, MissingKeysKeepTheValuesInMemory)
 TEST_F(SettingsFormTest, SaveWritesTheThirteenKeysInOrderAndLoadReadsThemBack)
 {
     const Values saved{6, 20, 3000, 30, 77.25, 200, 3, 0, 2, 500, 20, true, 42};
-    {
-        using S = AppSettings;
-        S::MaxThreadCount = saved.maxThreadCount;
-        S::DetectionMinIod = saved.minIod;
-        S::DetectionMaxIod = saved.maxIod;
-        S::DetectionMaxRollAngleDeviation = saved.roll;
-        S::DetectionFaceConfidenceThreshold = saved.confidence;
-        S::ExtractionFaceQualityThreshold = saved.quality;
-        S::ExtractionMaxRecordsPerTemplate = saved.records;
-        S::ExtractionEnrollmentTemplateSize = saved.enrollmentSize;
-        S::ExtractionIdentificationTemplateSize = saved.identificationSize;
-        S::IdentificationMatchingThreshold = saved.threshold;
-        S::IdentificationMaxBestMatchCount = saved.bestMatches;
-        S::MiscFlipImage = saved.flip;
-        S::MiscMaxTreeNodeCount = saved.treeNodes;
-    }
+    setCurrent(saved);
     wxString text;
     {
         ConfigOver config("");
