@@ -217,6 +217,47 @@ void Bilinear(const YByte* source, YInt32 stride, YInt32 cw, YInt32 ch, YInt32 p
     }
 }
 
+// The largest crop side whose processing size (hr + 2 side P) / (2 hr) is at most
+// maxSize; 0 when maxSize is negative.
+YInt32 LargestSideFor(std::int64_t maxSize, YInt32 resolution, YInt32 procResolution)
+{
+    if (maxSize < 0)
+        return 0;
+    const std::int64_t side = ((2 * maxSize + 1) * resolution - 1) / (2 * static_cast<std::int64_t>(procResolution));
+    return static_cast<YInt32>(std::min<std::int64_t>(side, std::numeric_limits<YInt32>::max()));
+}
+
+void CutCropSide(YInt32 start, YInt32* pSize, YInt32 resolution, YInt32 procResolution, YInt32 limit)
+{
+    if (procResolution <= 0)
+        return; // no processing pixels at all
+    const std::int64_t maxSize =
+        static_cast<std::int64_t>(limit) + 1 - ScaleHalfUp(start, resolution, procResolution);
+    *pSize = std::min(*pSize, LargestSideFor(maxSize, resolution, procResolution));
+}
+
+// ceil(value x resolution / 500) for a non-negative value, as a whole image pixel.
+std::int64_t RecordToPixelCeil(YInt32 value, YInt32 resolution)
+{
+    return (static_cast<std::int64_t>(value) * resolution + 499) / 500;
+}
+
+std::int64_t RecordToPixelFloor(YInt32 value, YInt32 resolution)
+{
+    return static_cast<std::int64_t>(value) * resolution / 500;
+}
+
+// Rounds numerator / denominator half up (denominator positive, numerator any sign).
+YInt32 DivideHalfUp(std::int64_t numerator, std::int64_t denominator)
+{
+    const std::int64_t doubled = 2 * numerator + denominator;
+    std::int64_t quotient = doubled / (2 * denominator);
+    if (doubled % (2 * denominator) < 0)
+        --quotient; // floor for negative values
+    return static_cast<YInt32>(std::clamp<std::int64_t>(quotient, std::numeric_limits<YInt32>::min(),
+                                                        std::numeric_limits<YInt32>::max()));
+}
+
 } // namespace
 
 CropRectangle FindCropRectangle(YInt32 width, YInt32 height, YInt32 stride, const YByte* pixels, YInt32 maxVariance)
@@ -335,6 +376,62 @@ void ResampleToProcessing(const CropRectangle& crop, YInt32 stride, const YByte*
         DoubleSize(source, stride, crop.cw, crop.ch, destination);
     else
         Bilinear(source, stride, crop.cw, crop.ch, pw, ph, destination);
+}
+
+void CutCropToCoordinateLimit(CropRectangle* pCrop, YInt32 horzResolution, YInt32 vertResolution,
+                              YInt32 procHorzResolution, YInt32 procVertResolution, YInt32 limit)
+{
+    CutCropSide(pCrop->x0, &pCrop->cw, horzResolution, procHorzResolution, limit);
+    CutCropSide(pCrop->y0, &pCrop->ch, vertResolution, procVertResolution, limit);
+}
+
+void ExtendCropToPoints(CropRectangle* pCrop, const std::vector<RecordPoint>& points, YInt32 horzResolution,
+                        YInt32 vertResolution, YInt32 imageWidth, YInt32 imageHeight)
+{
+    std::int64_t left = pCrop->x0, top = pCrop->y0;
+    std::int64_t right = left + pCrop->cw - 1, bottom = top + pCrop->ch - 1;
+    for (const RecordPoint& point : points) {
+        left = std::min(left, RecordToPixelFloor(point.x, horzResolution));
+        top = std::min(top, RecordToPixelFloor(point.y, vertResolution));
+        right = std::max(right, RecordToPixelCeil(point.x, horzResolution));
+        bottom = std::max(bottom, RecordToPixelCeil(point.y, vertResolution));
+    }
+    left = std::clamp<std::int64_t>(left, 0, imageWidth);
+    top = std::clamp<std::int64_t>(top, 0, imageHeight);
+    right = std::clamp<std::int64_t>(right, left - 1, imageWidth - 1);
+    bottom = std::clamp<std::int64_t>(bottom, top - 1, imageHeight - 1);
+    *pCrop = {static_cast<YInt32>(left), static_cast<YInt32>(top), static_cast<YInt32>(right - left + 1),
+              static_cast<YInt32>(bottom - top + 1)};
+}
+
+YInt32 RecordToProcessingCoordinate(YInt32 recordValue, YInt32 procResolution, YInt32 offset)
+{
+    return DivideHalfUp(static_cast<std::int64_t>(recordValue) * procResolution, 500) - offset;
+}
+
+YInt32 ProcessingToRecordCoordinate(YInt32 processingValue, YInt32 procResolution, YInt32 offset)
+{
+    if (procResolution <= 0)
+        return 0;
+    return DivideHalfUp((static_cast<std::int64_t>(offset) + processingValue) * 500, procResolution);
+}
+
+void WriteReturnedImage(YInt32 pw, YInt32 ph, const YByte* const* processing, const CropRectangle& crop,
+                        YInt32 imageWidth, YInt32 imageHeight, YInt32 stride, YByte* pixels)
+{
+    for (YInt32 y = 0; y < imageHeight; ++y) {
+        YByte* row = pixels + static_cast<std::int64_t>(y) * stride;
+        const YInt32 r = y - crop.y0;
+        if (r < 0 || r >= crop.ch || crop.cw <= 0 || pw <= 0 || ph <= 0) {
+            std::memset(row, 255, static_cast<std::size_t>(imageWidth));
+            continue;
+        }
+        const YByte* source = processing[static_cast<std::int64_t>(r) * ph / crop.ch];
+        for (YInt32 x = 0; x < imageWidth; ++x) {
+            const YInt32 c = x - crop.x0;
+            row[x] = c < 0 || c >= crop.cw ? 255 : source[static_cast<std::int64_t>(c) * pw / crop.cw];
+        }
+    }
 }
 
 } // namespace y::finger

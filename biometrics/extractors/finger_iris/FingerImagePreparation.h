@@ -67,6 +67,29 @@ struct ProcessingGeometry {
 ProcessingGeometry ToProcessingGeometry(const CropRectangle& crop, YInt32 horzResolution, YInt32 vertResolution,
                                         YInt32 procHorzResolution, YInt32 procVertResolution);
 
+// Cuts the crop from the right and from the bottom so that its processing image is at
+// most limit + 1 - offX pixels wide and limit + 1 - offY high: no feature can then lie
+// past the largest record coordinate limit, and the work images stay bounded.
+void CutCropToCoordinateLimit(CropRectangle* pCrop, YInt32 horzResolution, YInt32 vertResolution,
+                              YInt32 procHorzResolution, YInt32 procVertResolution, YInt32 limit);
+
+// A feature position in record units (1/500 inch from the image's top-left corner).
+struct RecordPoint {
+    YInt32 x;
+    YInt32 y;
+};
+
+// Extends the crop to hold every point (converted to image pixels, left and top
+// truncated, right and bottom rounded up), then clamps it to the W x H image, since
+// points of a record from elsewhere may lie outside it.
+void ExtendCropToPoints(CropRectangle* pCrop, const std::vector<RecordPoint>& points, YInt32 horzResolution,
+                        YInt32 vertResolution, YInt32 imageWidth, YInt32 imageHeight);
+
+// A record coordinate at processing resolution p with offset off, and back, both rounded
+// half up: round(X x p / 500) - off and round((off + x) x 500 / p).
+YInt32 RecordToProcessingCoordinate(YInt32 recordValue, YInt32 procResolution, YInt32 offset);
+YInt32 ProcessingToRecordCoordinate(YInt32 processingValue, YInt32 procResolution, YInt32 offset);
+
 // Fills the pw x ph destination from the crop of the image (rows stride bytes apart):
 // a row copy at equal size, 2 x 2 or 4 x 4 means at exactly twice or four times the
 // size, a 9-3-3-1 interpolation at exactly half, bilinear interpolation with 8-bit
@@ -74,5 +97,10 @@ ProcessingGeometry ToProcessingGeometry(const CropRectangle& crop, YInt32 horzRe
 // are positive.
 void ResampleToProcessing(const CropRectangle& crop, YInt32 stride, const YByte* pixels, YInt32 pw, YInt32 ph,
                           ridges::RowArray destination);
+
+// Hands the processed image back in the caller's W x H image (rows stride bytes apart):
+// 255 outside the crop, and inside it the nearest processing pixel.
+void WriteReturnedImage(YInt32 pw, YInt32 ph, const YByte* const* processing, const CropRectangle& crop,
+                        YInt32 imageWidth, YInt32 imageHeight, YInt32 stride, YByte* pixels);
 
 } // namespace y::finger

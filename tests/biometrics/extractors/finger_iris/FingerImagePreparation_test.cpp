@@ -188,3 +188,92 @@ TEST(FingerImagePreparation, BilinearRowPositionsPast32Bits)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FingerImagePreparation, CropIsCutWhereItsProcessingImagePassesTheCoordinateLimit)
+{
+    const struct {
+        CropRectangle crop;
+        YInt32 resolution, limit;
+        YInt32 expectedCw, expectedCh;
+    } cases[] = {
+        {{0, 0, 6000, 300}, 1000, 2047, 4096, 300},        // 2048 processing columns at most
+        {{100, 0, 6000, 300}, 1000, 2047, 3996, 300},      // offset 50: 1998 columns
+        {{0, 20000, 300, 40000}, 500, 16383, 300, 0},      // starts past a palm's limit
+        {{0, 0, 65535, 65535}, 50, 16383, 1638, 1638},     // low resolution, stretched tenfold
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.crop.cw << " x " << c.crop.ch << " at " << c.resolution);
+        CropRectangle crop = c.crop;
+        y::finger::CutCropToCoordinateLimit(&crop, c.resolution, c.resolution, 500, 500, c.limit);
+        EXPECT_EQ(c.expectedCw, crop.cw);
+        EXPECT_EQ(c.expectedCh, crop.ch);
+        const auto g = y::finger::ToProcessingGeometry(crop, c.resolution, c.resolution, 500, 500);
+        EXPECT_TRUE(g.pw == 0 || static_cast<std::int64_t>(g.offX) + g.pw <= c.limit + 1);
+        EXPECT_TRUE(g.ph == 0 || static_cast<std::int64_t>(g.offY) + g.ph <= c.limit + 1);
+    }
+}
+
+TEST(FingerImagePreparation, ExtensionToRecordPointsStaysInsideTheImage)
+{
+    // 1000 ppi: record unit X is pixel 2X.
+    CropRectangle crop{100, 100, 50, 50};
+    y::finger::ExtendCropToPoints(&crop, {{40, 60}, {90, 70}}, 1000, 1000, 400, 300);
+    EXPECT_EQ(80, crop.x0);
+    EXPECT_EQ(100, crop.y0);
+    EXPECT_EQ(101, crop.cw); // 80 .. 180
+    EXPECT_EQ(50, crop.ch);
+
+    // A record from elsewhere with points far beyond the image.
+    CropRectangle outside{10, 10, 20, 20};
+    y::finger::ExtendCropToPoints(&outside, {{2000, 2000}}, 500, 500, 64, 48);
+    EXPECT_EQ(10, outside.x0);
+    EXPECT_EQ(10, outside.y0);
+    EXPECT_EQ(54, outside.cw);
+    EXPECT_EQ(38, outside.ch);
+
+    // The empty crop of a uniform image sits past the bottom-right corner: it reaches
+    // from the points to that corner.
+    CropRectangle empty{64, 48, 0, 0};
+    y::finger::ExtendCropToPoints(&empty, {{5, 6}, {20, 30}}, 500, 500, 64, 48);
+    EXPECT_EQ(5, empty.x0);
+    EXPECT_EQ(6, empty.y0);
+    EXPECT_EQ(59, empty.cw);
+    EXPECT_EQ(42, empty.ch);
+}
+
+TEST(FingerImagePreparation, CoordinatesRoundTripBetweenRecordAndProcessing)
+{
+    // 500 ppi processing with offset 7: record = processing + 7.
+    EXPECT_EQ(107, y::finger::ProcessingToRecordCoordinate(100, 500, 7));
+    EXPECT_EQ(100, y::finger::RecordToProcessingCoordinate(107, 500, 7));
+    // Light geometry at 250 ppi: one processing pixel is two record units.
+    EXPECT_EQ(214, y::finger::ProcessingToRecordCoordinate(100, 250, 7));
+    EXPECT_EQ(100, y::finger::RecordToProcessingCoordinate(214, 250, 7));
+    EXPECT_EQ(101, y::finger::RecordToProcessingCoordinate(215, 250, 7)); // 107.5 rounds up
+    // 333 ppi: round((3 + 10) x 500 / 333) = round(19.52).
+    EXPECT_EQ(20, y::finger::ProcessingToRecordCoordinate(10, 333, 3));
+}
+
+TEST(FingerImagePreparation, ReturnedImageIsWhiteOutsideTheCropAndNearestInside)
+{
+    y::ridges::RowImage processing;
+    ASSERT_EQ(0, processing.allocate(2, 2));
+    processing[0][0] = 0;
+    processing[0][1] = 10;
+    processing[1][0] = 20;
+    processing[1][1] = 30;
+    std::vector<YByte> image(8 * 6, 77);
+    y::finger::WriteReturnedImage(2, 2, processing.rows(), {2, 1, 4, 4}, 8, 6, 8, image.data());
+    const YByte expected[6][8] = {
+        {255, 255, 255, 255, 255, 255, 255, 255}, {255, 255, 0, 0, 10, 10, 255, 255},
+        {255, 255, 0, 0, 10, 10, 255, 255},       {255, 255, 20, 20, 30, 30, 255, 255},
+        {255, 255, 20, 20, 30, 30, 255, 255},     {255, 255, 255, 255, 255, 255, 255, 255},
+    };
+    for (YInt32 y = 0; y < 6; ++y)
+        for (YInt32 x = 0; x < 8; ++x)
+            EXPECT_EQ(expected[y][x], image[y * 8 + x]) << x << ", " << y;
+}
+
+} // namespace
