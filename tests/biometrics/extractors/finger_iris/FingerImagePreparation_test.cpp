@@ -1,3 +1,4 @@
+#include "biometrics/extractors/finger_iris/FingerCropPlan.h"
 #include "biometrics/extractors/finger_iris/FingerImagePreparation.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace {
 
 using y::finger::CropFit;
+using y::finger::CropPlan;
 using y::finger::CropRectangle;
 
 // A w x h grey image, rows w bytes apart, filled by value(x, y).
@@ -274,6 +276,92 @@ TEST(FingerImagePreparation, ReturnedImageIsWhiteOutsideTheCropAndNearestInside)
     for (YInt32 y = 0; y < 6; ++y)
         for (YInt32 x = 0; x < 8; ++x)
             EXPECT_EQ(expected[y][x], image[y * 8 + x]) << x << ", " << y;
+}
+
+} // namespace
+
+namespace {
+
+FingerExtractor defaultExtractor(bool palm = false)
+{
+    FingerExtractor extractor{};
+    extractor.isPalm = palm ? Y_TRUE : Y_FALSE;
+    FingerExtractorSetDefaults(&extractor);
+    return extractor;
+}
+
+// A white w x h image with ridges in the rectangle.
+std::vector<YByte> printIn(YInt32 w, YInt32 h, const CropRectangle& area)
+{
+    return makePixels(w, h, [&](YInt32 x, YInt32 y) {
+        return x >= area.x0 && x < area.x0 + area.cw && y >= area.y0 && y < area.y0 + area.ch ? ridge(x, y) : 255;
+    });
+}
+
+TEST(FingerCropPlan, ImagesAtTheProcessingResolutionOrTwiceItTakeTheExactPaths)
+{
+    FingerExtractor extractor = defaultExtractor();
+    const auto pixels = printIn(400, 300, {10, 20, 301, 200});
+
+    // 1000 ppi: the 301-column print widens to 304 columns, 152 at 500 ppi.
+    CropPlan plan = y::finger::PlanFingerCrop(extractor, 400, 300, 400, pixels.data(), 1000, 1000, nullptr);
+    EXPECT_EQ(8, plan.crop.x0);
+    EXPECT_EQ(304, plan.crop.cw);
+    EXPECT_EQ(20, plan.crop.y0);
+    EXPECT_EQ(200, plan.crop.ch);
+    EXPECT_EQ(152, plan.normal.pw);
+    EXPECT_EQ(100, plan.normal.ph);
+    EXPECT_EQ(76, plan.light.pw);
+    EXPECT_EQ(2047, plan.limit);
+
+    // 500 ppi without Crop: the whole image, copied as it is.
+    extractor.Crop = Y_FALSE;
+    plan = y::finger::PlanFingerCrop(extractor, 400, 300, 400, pixels.data(), 500, 500, nullptr);
+    EXPECT_EQ(0, plan.crop.x0);
+    EXPECT_EQ(400, plan.crop.cw);
+    EXPECT_EQ(400, plan.normal.pw);
+    EXPECT_EQ(300, plan.normal.ph);
+    EXPECT_EQ(200, plan.light.pw);
+}
+
+TEST(FingerCropPlan, AUniformImageLeavesNothingToProcess)
+{
+    const FingerExtractor extractor = defaultExtractor();
+    const auto white = makePixels(200, 150, [](YInt32, YInt32) { return 255; });
+    const CropPlan plan = y::finger::PlanFingerCrop(extractor, 200, 150, 200, white.data(), 500, 500, nullptr);
+    EXPECT_EQ(0, plan.normal.pw);
+    EXPECT_EQ(0, plan.normal.ph);
+}
+
+TEST(FingerCropPlan, UpdateExtendsToTheRecordAndLargeImagesStopAtTheLimit)
+{
+    const FingerExtractor extractor = defaultExtractor();
+    const auto pixels = printIn(400, 300, {100, 100, 100, 100});
+    const std::vector<y::finger::RecordPoint> points{{50, 60}, {1000, 1000}}; // the second off the image
+    const CropPlan plan = y::finger::PlanFingerCrop(extractor, 400, 300, 400, pixels.data(), 500, 500, &points);
+    EXPECT_EQ(50, plan.crop.x0);
+    EXPECT_EQ(60, plan.crop.y0);
+    EXPECT_EQ(350, plan.crop.cw);
+    EXPECT_EQ(240, plan.crop.ch);
+
+    // A 5000-pixel-wide finger image at 1000 ppi without Crop: 2048 processing columns.
+    FingerExtractor whole = defaultExtractor();
+    whole.Crop = Y_FALSE;
+    const auto wide = makePixels(5000, 40, [](YInt32 x, YInt32 y) { return ridge(x, y); });
+    const CropPlan cut = y::finger::PlanFingerCrop(whole, 5000, 40, 5000, wide.data(), 1000, 1000, nullptr);
+    EXPECT_EQ(4096, cut.crop.cw);
+    EXPECT_EQ(2048, cut.normal.pw);
+    // A palm keeps it all.
+    FingerExtractor palm = defaultExtractor(true);
+    palm.Crop = Y_FALSE;
+    EXPECT_EQ(5000, y::finger::PlanFingerCrop(palm, 5000, 40, 5000, wide.data(), 1000, 1000, nullptr).crop.cw);
+}
+
+TEST(FingerCropPlan, ResolutionsRoundHalfUp)
+{
+    EXPECT_EQ(500, y::finger::RoundedResolution(499.5f));
+    EXPECT_EQ(499, y::finger::RoundedResolution(499.49f));
+    EXPECT_EQ(1000, y::finger::RoundedResolution(1000.0f));
 }
 
 } // namespace
