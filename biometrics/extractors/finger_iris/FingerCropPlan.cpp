@@ -18,7 +18,26 @@ CropRectangle CropToPrint(const FingerExtractor& extractor, YInt32 width, YInt32
     return {crop.x0 + fit.dx, crop.y0 + fit.dy, fit.width, fit.height};
 }
 
+template <typename Feature>
+void AddPositions(const YList& list, std::vector<RecordPoint>* pPoints)
+{
+    const Feature* features = static_cast<const Feature*>(list.Items);
+    for (YInt32 i = 0; i < list.Count; ++i)
+        pPoints->push_back({features[i].x, features[i].y});
+}
+
 } // namespace
+
+std::vector<RecordPoint> CollectRecordPoints(const YFingerRecord& record)
+{
+    std::vector<RecordPoint> points;
+    for (const YFingerSubRecord& subRecord : record.subRecords)
+        AddPositions<YFingerMinutia>(subRecord.Minutiae, &points);
+    AddPositions<YFingerCore>(record.Cores, &points);
+    AddPositions<YFingerDelta>(record.Deltas, &points);
+    AddPositions<YFingerDoubleCore>(record.DoubleCores, &points);
+    return points;
+}
 
 YInt32 RoundedResolution(YSingle resolution) { return static_cast<YInt32>(std::floor(resolution + 0.5)); }
 

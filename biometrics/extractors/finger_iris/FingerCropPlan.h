@@ -5,6 +5,7 @@
 
 #include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
 #include "biometrics/extractors/finger_iris/FingerImagePreparation.h"
+#include "biometrics/templates/YFingerRecord.h"
 
 #include <vector>
 
@@ -16,6 +17,10 @@ constexpr YInt32 palmCoordinateLimit = 16383;
 
 // A resolution in whole pixels per inch, halves rounded up.
 YInt32 RoundedResolution(YSingle resolution);
+
+// The positions of every minutia of the six sub-records (as decoded) and of every core,
+// delta and double core of the record: what an update's crop must hold.
+std::vector<RecordPoint> CollectRecordPoints(const YFingerRecord& record);
 
 struct CropPlan {
     CropRectangle crop;

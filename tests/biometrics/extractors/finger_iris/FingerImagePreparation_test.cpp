@@ -1,5 +1,7 @@
 #include "biometrics/extractors/finger_iris/FingerCropPlan.h"
 #include "biometrics/extractors/finger_iris/FingerImagePreparation.h"
+#include "core/YList.h"
+#include "ridges/finger_record.h"
 
 #include <gtest/gtest.h>
 
@@ -362,6 +364,33 @@ TEST(FingerCropPlan, ResolutionsRoundHalfUp)
     EXPECT_EQ(500, y::finger::RoundedResolution(499.5f));
     EXPECT_EQ(499, y::finger::RoundedResolution(499.49f));
     EXPECT_EQ(1000, y::finger::RoundedResolution(1000.0f));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FingerCropPlan, RecordPointsCoverEverySubRecordAndSingularPoint)
+{
+    ytest::TestFingerRecord record(400, 300);
+    const YFingerMinutia main{10, 20, 1, 0, 0, 255, 255};
+    const YFingerMinutia light{30, 40, 1, 0, 0, 255, 255};
+    ASSERT_EQ(0, Y_LIST_ADD(record.record->subRecords[0].Minutiae, YFingerMinutia, &main));
+    ASSERT_EQ(0, Y_LIST_ADD(record.record->subRecords[5].Minutiae, YFingerMinutia, &light));
+    const YFingerCore core{50, 60, 0};
+    const YFingerDelta delta{70, 80, 0, 0, 0};
+    const YFingerDoubleCore doubleCore{90, 100};
+    ASSERT_EQ(0, YFingerRecordAddCore(record.handle.get(), &core));
+    ASSERT_EQ(0, YFingerRecordAddDelta(record.handle.get(), &delta));
+    ASSERT_EQ(0, YFingerRecordAddDoubleCore(record.handle.get(), &doubleCore));
+
+    const auto points = y::finger::CollectRecordPoints(*record.record);
+    ASSERT_EQ(5u, points.size());
+    const YInt32 expected[5][2] = {{10, 20}, {30, 40}, {50, 60}, {70, 80}, {90, 100}};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(expected[i][0], points[i].x) << i;
+        EXPECT_EQ(expected[i][1], points[i].y) << i;
+    }
 }
 
 } // namespace
