@@ -12,11 +12,6 @@ namespace {
 
 constexpr YUInt32 kQueueTimeoutMs = 30000;
 
-struct Worker {
-    IdentificationStage* stage;
-    HYMatcher matcher;
-};
-
 // Hands an identified snapshot on, retrying a full queue while the stage runs. Whether
 // it was queued; one that was not is discarded.
 bool queueSnapshot(IdentificationStage& stage, TrackRecord* snapshot)
