@@ -3,11 +3,15 @@
 #include "gui/test_cameras.h"
 #include "gui/wxCameraMan.h"
 #include "support/gui_testing.h"
+#include "support/object_parameters.h"
 
 #include <wx/combobox.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -83,6 +87,13 @@ void setFormat(wxCamera* camera, const VideoFormat& format)
 {
     ASSERT_EQ(CameraSetCurrentVideoFormat(camera->GetHandle(), &format), 0);
 }
+std::wstring videoFileName(wxCamera* camera)
+{
+    YWChar buffer[1024] = {};
+    EXPECT_GE(YObjectGetParameterW(camera->GetHandle(), ytest::parameterId(CAMERA_PARAMETER_VIDEO_FILE_NAME), buffer),
+              0);
+    return buffer;
+}
 bool sameFormat(const VideoFormat& a, const VideoFormat& b)
 {
     return a.Width == b.Width && a.Height == b.Height && a.FrameRate == b.FrameRate;
@@ -97,8 +108,13 @@ protected:
         numbered = guitest::testCamera(L"numbered#1");
         ASSERT_NE(stills, nullptr);
         ASSERT_NE(numbered, nullptr);
+        videoFile = guitest::testCamera(L"picture#Video File Virtual Camera");
+        addressed = guitest::testCamera(L"numbered#rtsp://admin:secret@127.0.0.1/");
+        ASSERT_NE(videoFile, nullptr);
+        ASSERT_NE(addressed, nullptr);
         setFormat(stills, firstFormat);
         setFormat(numbered, firstFormat);
+        setFormat(videoFile, firstFormat);
     }
     void TearDown() override
     {
@@ -123,6 +139,8 @@ protected:
 
     wxCamera* stills = nullptr;
     wxCamera* numbered = nullptr;
+    wxCamera* videoFile = nullptr;
+    wxCamera* addressed = nullptr;
     DeviceForm* dialog = nullptr;
 };
 
@@ -137,7 +155,9 @@ TEST_F(DeviceFormTest, ListsTheCamerasAndTheFirstCamerasFormatsWithoutACurrentCa
     ASSERT_NE(formats, nullptr);
     EXPECT_EQ(cameras->GetId(), 1000);
     EXPECT_EQ(formats->GetId(), 1001);
-    EXPECT_EQ(rowsOf(cameras), (std::vector<wxString>{"picture#stills", "numbered#1"}));
+    EXPECT_EQ(rowsOf(cameras),
+              (std::vector<wxString>{"picture#stills", "numbered#1", "picture#Video File Virtual Camera",
+                                     "numbered#rtsp://admin:***@127.0.0.1/"}));
     EXPECT_EQ(selectedRows(cameras), std::vector<long>{0});
     EXPECT_EQ(entriesOf(formats), scriptedFormatTexts);
     EXPECT_EQ(formats->GetSelection(), 0);
@@ -187,6 +207,67 @@ TEST_F(DeviceFormTest, CancelKeepsTheCurrentCamera)
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(dialog->GetCamera(), stills);
     EXPECT_TRUE(sameFormat(currentFormat(numbered), firstFormat));
+}
+
+TEST_F(DeviceFormTest, AnAddressPasswordIsNeverShown)
+{
+    open(wxCameraMan::GetCameras(), addressed);
+    EXPECT_EQ(selectedRows(cameraList(dialog)), std::vector<long>{3});
+    for (const wxString& row : rowsOf(cameraList(dialog)))
+        EXPECT_FALSE(row.Contains("secret")) << row;
+    EXPECT_EQ(clickOk(), wxID_OK);
+    EXPECT_EQ(dialog->GetCamera(), addressed);
+    EXPECT_EQ(addressed->GetId(), "numbered#rtsp://admin:secret@127.0.0.1/");
+}
+
+// The video-file camera asks for its file: a chosen file becomes the camera's file name,
+// a cancelled choice cancels the whole dialog.
+TEST_F(DeviceFormTest, TheVideoFileCameraTakesTheChosenFileOrCancelsTheDialog)
+{
+    const std::filesystem::path folder = std::filesystem::path(VIGILUX_TEST_TMP_DIR) / "device-form";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path clip = folder / "clip.avi";
+    std::ofstream(clip) << "clip";
+    const std::wstring before = videoFileName(videoFile);
+
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "file chosen" : "file dialog cancelled");
+        open(wxCameraMan::GetCameras(), stills);
+        chooseRow(cameraList(dialog), 2);
+        formatList(dialog)->SetSelection(2);
+        int result = 0;
+        wxTEST_DIALOG(result = clickOk(), guitest::ExpectDialog<wxFileDialog>([&](wxFileDialog* files) {
+                          // The toolkit keeps the title as the dialog's message.
+                          EXPECT_EQ(files->GetMessage(), "Select a file");
+                          EXPECT_EQ(files->GetWildcard(), "*.*");
+                          if (!chosen) return static_cast<int>(wxID_CANCEL);
+                          // The toolkit's chooser reports a path set from code only once it
+                          // is shown and has loaded the folder.
+                          files->Show();
+                          files->SetPath(clip.string());
+                          for (int round = 0; round < 20 && files->GetPath().empty(); ++round) {
+                              guitest::letEventsRun();
+                              wxMilliSleep(10);
+                          }
+                          files->Hide();
+                          EXPECT_EQ(files->GetPath(), clip.string());
+                          return static_cast<int>(wxID_OK);
+                      }));
+        if (chosen) {
+            EXPECT_EQ(result, wxID_OK);
+            EXPECT_EQ(dialog->GetCamera(), videoFile);
+            EXPECT_EQ(videoFileName(videoFile), clip.wstring());
+            EXPECT_TRUE(sameFormat(currentFormat(videoFile), unknownFormat));
+        } else {
+            EXPECT_EQ(result, wxID_CANCEL);
+            EXPECT_EQ(dialog->GetCamera(), stills);
+            EXPECT_EQ(videoFileName(videoFile), before);
+            EXPECT_TRUE(sameFormat(currentFormat(videoFile), firstFormat));
+        }
+        dialog->Destroy();
+        dialog = nullptr;
+        guitest::letEventsRun();
+    }
 }
 
 // With no row, or several, selected "OK" asks for one device and the dialog stays open.
