@@ -11,10 +11,17 @@
 
 namespace guitest {
 
-// The ids of the module's cameras, in list order.
+// The ids of the module's cameras, in list order. The application's suite adds a camera
+// that the device dialog treats as the video-file camera and one whose id is an address
+// with a password.
 inline const std::vector<std::wstring>& testCameraIds()
 {
-    static const std::vector<std::wstring> ids = {L"picture#stills", L"numbered#1"};
+    static const std::vector<std::wstring> ids = {L"picture#stills", L"numbered#1",
+#ifdef VIGILUX_APP_TEST_CAMERAS
+                                                  L"picture#Video File Virtual Camera",
+                                                  L"numbered#rtsp://admin:secret@127.0.0.1/",
+#endif
+    };
     return ids;
 }
 
