@@ -3,6 +3,7 @@
 #include "app/DataDirectory.h"
 #include "app/ErrorReport.h"
 #include "gui/wxYException.h"
+#include "gui/wxYImage.h"
 #include "platform/private_files.h"
 
 #include <wx/filename.h>
@@ -12,7 +13,12 @@
 #include <cstring>
 #include <stdexcept>
 
+using Yarvelle::Images::wxYImage;
+
 namespace {
+
+constexpr const char* addFailureFormat = "The subject was not added to the watch list in %s: %s";
+constexpr const char* thumbnailFailureFormat = "The thumbnail could not be read from %s: %s";
 
 // Every statement is a constant text; values reach SQLite only as bound parameters.
 constexpr const char* tableExistsSql =
@@ -134,6 +140,13 @@ void bindRecord(wxSQLite3Statement& statement, const WatchListRecord& record, co
     statement.Bind(16, details.SecondEyeConfidence);
 }
 
+SharedBuffer pngOf(wxYImage* image)
+{
+    const wxMemoryBuffer png = wxYImage::ToBlob(image);
+    const auto* bytes = static_cast<const unsigned char*>(png.GetData());
+    return SharedBuffer(bytes, bytes + png.GetDataLen());
+}
+
 [[noreturn]] void raiseNotOpen()
 {
     throw std::runtime_error("The database is not open.");
@@ -182,28 +195,33 @@ void WatchListDatabase::Open()
 }
 
 template <typename Operation>
+bool WatchListDatabase::RunReported(const char* failureFormat, Operation operation)
+{
+    const auto showFailure = [&](const wxString& failure) {
+        ShowErrorText(wxString::Format(failureFormat, path_, failure));
+    };
+    try {
+        operation();
+        return true;
+    } catch (const wxSQLite3Exception& e) {
+        showFailure(e.GetMessage());
+    } catch (Yarvelle::wxYException* e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        showFailure(wxString::FromUTF8(e.what()));
+    }
+    return false;
+}
+
+template <typename Operation>
 bool WatchListDatabase::RunLocked(const char* failureFormat, Operation operation)
 {
-    wxString failure;
-    Yarvelle::wxYException* exception = nullptr;
-    {
+    // The lock lives in the inner call, so a failure leaving it has released the mutex
+    // before the handler shows it.
+    return RunReported(failureFormat, [&] {
         wxMutexLocker lock(mutex_);
-        try {
-            operation();
-            return true;
-        } catch (const wxSQLite3Exception& e) {
-            failure = e.GetMessage();
-        } catch (Yarvelle::wxYException* e) {
-            exception = e;
-        } catch (const std::exception& e) {
-            failure = wxString::FromUTF8(e.what());
-        }
-    }
-    if (exception)
-        ShowException(exception);
-    else
-        ShowErrorText(wxString::Format(failureFormat, path_, failure));
-    return false;
+        operation();
+    });
 }
 
 void WatchListDatabase::Load()
@@ -224,10 +242,20 @@ int WatchListDatabase::Insert(const WatchListRecord& record, const SharedBuffer*
     return static_cast<int>(static_cast<uint32_t>(connection_->GetLastRowId().GetLo()));
 }
 
-bool WatchListDatabase::Add(WatchListRecord& record, const SharedBuffer* thumbnailPng)
+bool WatchListDatabase::Add(WatchListRecord& record, wxYImage* thumbnail)
+{
+    if (!thumbnail) return AddPng(record, nullptr);
+    // Encoding a whole frame takes a while: the mutex stays free for the live view
+    // meanwhile, and an image that cannot be encoded stores nothing.
+    SharedBuffer png;
+    if (!RunReported(addFailureFormat, [&] { png = pngOf(thumbnail); })) return false;
+    return AddPng(record, &png);
+}
+
+bool WatchListDatabase::AddPng(WatchListRecord& record, const SharedBuffer* thumbnailPng)
 {
     bool added = false;
-    const bool ran = RunLocked("The subject was not added to the watch list in %s: %s", [&] {
+    const bool ran = RunLocked(addFailureFormat, [&] {
         if (!IsOpen()) raiseNotOpen();
         const int id = Insert(record, thumbnailPng);
         if (id <= 0) return;
@@ -241,7 +269,7 @@ bool WatchListDatabase::Add(WatchListRecord& record, const SharedBuffer* thumbna
 SharedBuffer WatchListDatabase::GetThumbnailPng(int id)
 {
     SharedBuffer thumbnail;
-    RunLocked("The thumbnail could not be read from %s: %s", [&] {
+    RunLocked(thumbnailFailureFormat, [&] {
         if (!IsOpen()) return;
         wxSQLite3Statement statement = connection_->PrepareStatement(selectThumbnailSql);
         statement.Bind(1, id);
@@ -249,6 +277,16 @@ SharedBuffer WatchListDatabase::GetThumbnailPng(int id)
         if (rows.NextRow()) thumbnail = blobOf(rows, 0);
     });
     return thumbnail;
+}
+
+wxYImage* WatchListDatabase::GetThumbnail(int id)
+{
+    // Decoded after the mutex is released, as Add encodes before taking it.
+    const SharedBuffer png = GetThumbnailPng(id);
+    if (png.empty()) return nullptr;
+    wxYImage* image = nullptr;
+    RunReported(thumbnailFailureFormat, [&] { image = wxYImage::FromMemory(png.data(), png.size()); });
+    return image;
 }
 
 bool WatchListDatabase::Clear()

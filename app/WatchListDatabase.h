@@ -19,6 +19,10 @@
 
 class wxSQLite3Database;
 
+namespace Yarvelle::Images {
+class wxYImage;
+}
+
 class WatchListDatabase {
 public:
     // Opens or creates the file of that name in the data directory and makes sure it
@@ -34,9 +38,17 @@ public:
 
     // Replaces the records in memory with every row, in the order of their ids.
     void Load();
-    // Stores the record as a new row with the PNG bytes of its thumbnail (null or empty:
-    // none); on success sets the record's id and keeps a copy of it in memory.
-    bool Add(WatchListRecord& record, const SharedBuffer* thumbnailPng);
+    // Stores the record as a new row with its thumbnail (null: none) as PNG at compression
+    // level 9; on success sets the record's id and keeps a copy of it in memory. The image
+    // is encoded before the mutex is taken; an image that cannot be encoded is reported
+    // and nothing is stored.
+    bool Add(WatchListRecord& record, Yarvelle::Images::wxYImage* thumbnail);
+    // As Add, with the thumbnail's PNG bytes (null or empty: none).
+    bool AddPng(WatchListRecord& record, const SharedBuffer* thumbnailPng);
+    // A new image decoded from the thumbnail of the row with that id, which the caller
+    // owns; null when there is no such row or no thumbnail, or when the stored bytes
+    // cannot be decoded (reported).
+    Yarvelle::Images::wxYImage* GetThumbnail(int id);
     // The PNG bytes stored as the thumbnail of the row with that id; empty when there is
     // no such row or no thumbnail.
     SharedBuffer GetThumbnailPng(int id);
@@ -53,8 +65,11 @@ public:
 private:
     void Open();
     int Insert(const WatchListRecord& record, const SharedBuffer* thumbnailPng);
-    // Runs the operation under the mutex. A failure is shown after the mutex is released,
-    // formatted with the path and the failure's text; false then.
+    // Runs the operation; a failure is shown, formatted with the path and the failure's
+    // text, and gives false.
+    template <typename Operation>
+    bool RunReported(const char* failureFormat, Operation operation);
+    // As RunReported, under the mutex, which is released before a failure is shown.
     template <typename Operation>
     bool RunLocked(const char* failureFormat, Operation operation);
 

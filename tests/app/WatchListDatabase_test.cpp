@@ -1,6 +1,10 @@
 #include "app/WatchListDatabase.h"
 
 #include "database_fixture.h"
+#include "gui/wxYImage.h"
+#include "images/images.h"
+
+#include <memory>
 
 namespace {
 
@@ -20,6 +24,17 @@ size_t recordCount(WatchListDatabase& database)
 }
 
 using WatchListDatabaseTest = DatabaseTest;
+
+using Yarvelle::Images::wxYImage;
+
+// The pixels of a wrapper's image, read without taking the image from it.
+std::vector<std::vector<YByte>> pixelsOf(const wxYImage& image)
+{
+    ytest::Image view(image.GetHandle());
+    const auto pixels = ytest::pixelsOf(view);
+    (void)view.release();
+    return pixels;
+}
 
 TEST_F(WatchListDatabaseTest, IdsRunFromOneAndStartAgainAfterAClear)
 {
@@ -67,7 +82,7 @@ TEST_F(WatchListDatabaseTest, EveryFieldSurvivesAReopenAndRowsLoadInIdOrder)
         WatchListDatabase database("Vigilux.db");
         WatchListRecord other = recordOf("first", "x");
         ASSERT_TRUE(database.Add(other, nullptr));
-        ASSERT_TRUE(database.Add(record, &thumbnail));
+        ASSERT_TRUE(database.AddPng(record, &thumbnail));
     }
     // Rows stored in another order than their ids still load by id.
     execute("UPDATE Templates SET Id = 5 WHERE Id = 1");
@@ -221,6 +236,81 @@ TEST_F(WatchListDatabaseTest, FailuresAreShownWithTheMutexReleasedAndChangeNothi
     WatchListDatabase reopened("Vigilux.db");
     reopened.Load();
     EXPECT_EQ(recordCount(reopened), 1u);
+}
+
+TEST_F(WatchListDatabaseTest, ThumbnailImagesComeBackWithTheirPixels)
+{
+    ytest::Image frame = ytest::makeImage(ypfRgb, 7, 5);
+    ytest::fillRandom(frame, 11);
+    const std::unique_ptr<wxYImage> thumbnail(wxYImage::FromHandle(false, frame.get()));
+    {
+        WatchListDatabase database("Vigilux.db");
+        WatchListRecord without = recordOf("without", "t");
+        WatchListRecord with = recordOf("with", "t");
+        ASSERT_TRUE(database.Add(without, nullptr));
+        ASSERT_TRUE(database.Add(with, thumbnail.get()));
+        EXPECT_EQ(with.Id, 2);
+        EXPECT_EQ(recordCount(database), 2u);
+        // Stored as the PNG the wrapper writes.
+        const wxMemoryBuffer png = wxYImage::ToBlob(thumbnail.get());
+        const auto* bytes = static_cast<const unsigned char*>(png.GetData());
+        EXPECT_EQ(database.GetThumbnailPng(2), SharedBuffer(bytes, bytes + png.GetDataLen()));
+    }
+    WatchListDatabase reopened("Vigilux.db");
+    const std::unique_ptr<wxYImage> loaded(reopened.GetThumbnail(2));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->IsClaimed());
+    EXPECT_EQ(pixelsOf(*loaded), ytest::pixelsOf(frame));
+    for (const int noThumbnail : {1, 3, 0, -1}) // stored without one, then no such rows
+        EXPECT_EQ(reopened.GetThumbnail(noThumbnail), nullptr) << noThumbnail;
+}
+
+TEST_F(WatchListDatabaseTest, UndecodableThumbnailIsReportedAsNoImage)
+{
+    WatchListDatabase database("Vigilux.db");
+    WatchListRecord record = recordOf("subject", "t");
+    const SharedBuffer garbage = bytesOf("not a PNG");
+    ASSERT_TRUE(database.AddPng(record, &garbage));
+
+    PresenterRecorder presenter;
+    presenter.onShow = [&] {
+        EXPECT_EQ(database.GetMutex().TryLock(), wxMUTEX_NO_ERROR);
+        database.GetMutex().Unlock();
+    };
+    EXPECT_EQ(database.GetThumbnail(record.Id), nullptr);
+    EXPECT_EQ(presenter.shown.size(), 1u);
+}
+
+TEST_F(WatchListDatabaseTest, ThumbnailThatCannotBeEncodedIsReportedAndStoresNothing)
+{
+    WatchListDatabase database("Vigilux.db");
+    WatchListRecord kept = recordOf("kept", "t");
+    ASSERT_TRUE(database.Add(kept, nullptr));
+
+    // An image without a colour space has no PNG form.
+    ytest::Image frame = ytest::makeImage(0x302000, 2, 2);
+    ASSERT_NE(frame, nullptr);
+    const std::unique_ptr<wxYImage> thumbnail(wxYImage::FromHandle(false, frame.get()));
+    PresenterRecorder presenter;
+    presenter.onShow = [&] {
+        EXPECT_EQ(database.GetMutex().TryLock(), wxMUTEX_NO_ERROR);
+        database.GetMutex().Unlock();
+    };
+    WatchListRecord refused = recordOf("refused", "t");
+    EXPECT_FALSE(database.Add(refused, thumbnail.get()));
+    EXPECT_EQ(refused.Id, -1);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_TRUE(presenter.shown[0].Contains("not supported")) << presenter.shown[0];
+
+    EXPECT_EQ(recordCount(database), 1u);
+    WatchListDatabase reopened("Vigilux.db");
+    reopened.Load();
+    ASSERT_EQ(recordCount(reopened), 1u);
+    EXPECT_EQ(reopened.GetRecord(0).SubjectId, "kept");
+    // The next subject still gets the next id.
+    WatchListRecord next = recordOf("next", "t");
+    ASSERT_TRUE(reopened.Add(next, nullptr));
+    EXPECT_EQ(next.Id, 2);
 }
 
 } // namespace

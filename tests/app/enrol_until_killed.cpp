@@ -48,7 +48,7 @@ int main(int argc, char** argv)
         const std::string bytes = apptest::crashTemplateFor(subject);
         record.Template = std::make_shared<const SharedBuffer>(bytes.begin(), bytes.end());
         const SharedBuffer thumbnail = apptest::crashThumbnailFor(subject);
-        if (!database.Add(record, &thumbnail)) return 6;
+        if (!database.AddPng(record, &thumbnail)) return 6;
     }
     return 0;
 }
