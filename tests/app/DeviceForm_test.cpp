@@ -1,4 +1,5 @@
 #include "app/DeviceForm.h"
+#include "app_fixture.h"
 #include "devices/Camera.h"
 #include "gui/test_cameras.h"
 #include "gui/wxCameraMan.h"
@@ -211,6 +212,7 @@ TEST_F(DeviceFormTest, CancelKeepsTheCurrentCamera)
 
 TEST_F(DeviceFormTest, AnAddressPasswordIsNeverShown)
 {
+    apptest::LogRecorder log;
     open(wxCameraMan::GetCameras(), addressed);
     EXPECT_EQ(selectedRows(cameraList(dialog)), std::vector<long>{3});
     for (const wxString& row : rowsOf(cameraList(dialog)))
@@ -218,6 +220,9 @@ TEST_F(DeviceFormTest, AnAddressPasswordIsNeverShown)
     EXPECT_EQ(clickOk(), wxID_OK);
     EXPECT_EQ(dialog->GetCamera(), addressed);
     EXPECT_EQ(addressed->GetId(), "numbered#rtsp://admin:secret@127.0.0.1/");
+    wxLog::FlushActive();
+    for (const wxString& message : log.all)
+        EXPECT_FALSE(message.Contains("secret")) << message;
 }
 
 // The video-file camera asks for its file: a chosen file becomes the camera's file name,

@@ -94,17 +94,19 @@ private:
     wxString old_;
 };
 
-// The toolkit's error messages while it exists.
+// The toolkit's log messages while it exists: the errors, and every message of any level.
 class LogRecorder : public wxLog {
 public:
     LogRecorder() : old_(wxLog::SetActiveTarget(this)) {}
     ~LogRecorder() override { wxLog::SetActiveTarget(old_); }
     std::vector<wxString> errors;
+    std::vector<wxString> all;
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
     {
         if (level == wxLOG_Error) errors.push_back(message);
+        all.push_back(message);
     }
 
 private:
