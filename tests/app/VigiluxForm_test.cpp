@@ -311,6 +311,24 @@ TEST_F(VigiluxFormTest, ACommandsFailureIsShownAndTheProgramGoesOn)
     EXPECT_EQ(form->GetTitle(), VigiluxForm::Title + " - Stopped");
 }
 
+// A frame event has no track: the track handler's getter fails on the engine's thread.
+TEST_F(VigiluxFormTest, AnEngineThreadHandlerThatFailsPostsNothingAndLogsOneLine)
+{
+    makeForm();
+    GetSurveillance()->AddEventHandler(ysekFrameCaptured, VigiluxForm::SubjectAppearedCallback, form);
+    testing::internal::CaptureStderr();
+    start(camera(L"numbered#1"));
+    const bool framesArrived = waitFor([&] { return !form->GetFrameTimes().empty(); });
+    form->StopSurveillance();
+    guitest::letEventsRun();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(framesArrived);
+    EXPECT_EQ(form->GetTree()->GetChildrenCount(form->GetTree()->GetRootItem()), 0u);
+    EXPECT_NE(logged.find("VigiluxWX: SubjectAppearedCallback dropped an engine event: Event does not contain such field"),
+              std::string::npos)
+        << logged;
+}
+
 TEST_F(VigiluxFormTest, StartUpShowsTheWindowAsTheTopWindow)
 {
     wxWindow* previousTop = wxTheApp->GetTopWindow();
