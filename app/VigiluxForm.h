@@ -162,12 +162,15 @@ private:
     wxTreeItemId NodeOfTrack(int trackIndex) const;
     void TrimSubjects();
     void ShowImage(const wxImage& image);
+    // The plain live view draws the newest detection's faces while they are younger than
+    // the display time.
+    void ShowNewestFaces(const wxDateTime& frameTime);
     // Enabled only on a subject node that has appeared, been tracked and disappeared, and
     // holds a template.
     void UpdateAddButton();
 
     wxImage shownImage_;
-    // The faces the live view draws, the newest detection's.
+    // The faces the live view draws (ShowNewestFaces).
     std::vector<YFaceDetectionDetails> shownFaces_;
 
     wxDECLARE_EVENT_TABLE();

@@ -105,21 +105,22 @@ void VigiluxForm::OnFrameCaptured(wxThreadEvent&)
                frame->TimeStamp - frameTimes.front() > frameTimesKept)
             frameTimes.pop_front();
     }
-    {
-        // The plain view draws the newest faces while they are younger than the display
-        // time.
-        wxMutexLocker lock(detectionLock);
-        shownFaces_.clear();
-        if (!detectionQueue.empty()) {
-            const FacesEventRecord& newest = detectionQueue.back();
-            if (!newest.TimeStamp.IsValid() || !frame->TimeStamp.IsValid() ||
-                frame->TimeStamp - newest.TimeStamp <= wxTimeSpan::Milliseconds(AppSettings::DisplayTime))
-                shownFaces_ = newest.Faces;
-        }
-        view->FaceDetails = shownFaces_.data();
-        view->FaceCount = static_cast<YInt32>(shownFaces_.size());
-    }
+    ShowNewestFaces(frame->TimeStamp);
     ShowImage(frame->Image);
+}
+
+void VigiluxForm::ShowNewestFaces(const wxDateTime& frameTime)
+{
+    wxMutexLocker lock(detectionLock);
+    shownFaces_.clear();
+    if (!detectionQueue.empty()) {
+        const FacesEventRecord& newest = detectionQueue.back();
+        if (!newest.TimeStamp.IsValid() || !frameTime.IsValid() ||
+            frameTime - newest.TimeStamp <= wxTimeSpan::Milliseconds(AppSettings::DisplayTime))
+            shownFaces_ = newest.Faces;
+    }
+    view->FaceDetails = shownFaces_.data();
+    view->FaceCount = static_cast<YInt32>(shownFaces_.size());
 }
 
 void VigiluxForm::OnFacesDetected(wxThreadEvent& event)
