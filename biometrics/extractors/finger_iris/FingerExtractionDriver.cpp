@@ -166,6 +166,30 @@ YResult AppendSubRecord(const YFingerSubRecord& from, YFingerSubRecord& to)
     return Y_OK;
 }
 
+// Keeps every feature of a finger record inside its image: a position rounded half up
+// from the last processing pixel can land one record unit past the image's edge, which
+// the record would refuse to save. Palm records have no such bound.
+template <typename Feature>
+void KeepInside(YList& list, YInt32 maxX, YInt32 maxY)
+{
+    Feature* features = static_cast<Feature*>(list.Items);
+    for (YInt32 i = 0; i < list.Count; ++i) {
+        features[i].x = static_cast<YUInt16>(std::min<YInt32>(features[i].x, maxX));
+        features[i].y = static_cast<YUInt16>(std::min<YInt32>(features[i].y, maxY));
+    }
+}
+
+void KeepFeaturesInsideImage(YFingerRecord& record)
+{
+    if (templates::isPalmRecord(record) || record.unboundedCoordinates) return;
+    const YInt32 maxX = templates::largestInsideCoordinate(record.width, record.horzResolution);
+    const YInt32 maxY = templates::largestInsideCoordinate(record.height, record.vertResolution);
+    for (YFingerSubRecord& subRecord : record.subRecords) KeepInside<YFingerMinutia>(subRecord.Minutiae, maxX, maxY);
+    KeepInside<YFingerCore>(record.Cores, maxX, maxY);
+    KeepInside<YFingerDelta>(record.Deltas, maxX, maxY);
+    KeepInside<YFingerDoubleCore>(record.DoubleCores, maxX, maxY);
+}
+
 // What the driver works with during one call.
 struct DriverCall {
     const FingerExtractor& extractor;
@@ -259,6 +283,7 @@ YResult RunPasses(const DriverCall& call, YInt32 templateSize)
     if (templateSize == YFINGEREX_TEMPLATE_SIZE_LARGE) Y_RETURN_IF_FAILED(RunLightPass(call));
     const ProcessingResolutions resolutions{call.extractor.ProcHorzResolution, call.extractor.ProcVertResolution};
     Y_RETURN_IF_FAILED(MoveRecordToRecordUnits(call.record, call.plan, resolutions));
+    KeepFeaturesInsideImage(call.record);
     if (call.extractor.ReturnedImage != YFINGEREX_RETURNED_IMAGE_NONE)
         WriteReturnedImage(call.plan.normal.pw, call.plan.normal.ph, normal.rows(), call.plan.crop, call.image.width,
                            call.image.height, call.image.stride, call.image.pixels);
