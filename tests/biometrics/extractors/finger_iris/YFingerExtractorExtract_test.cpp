@@ -359,3 +359,103 @@ TEST(FingerExtract, MaxCroppedSizeKeepsAWindowOfTheAllowedArea)
 }
 
 } // namespace
+
+namespace {
+
+using namespace ytest;
+
+// A corner of a print small enough for the sanitizer build: every stage runs, for a
+// finger and for a palm extractor whose blocked values are enabled, and the record
+// updates from the same image without moving a feature.
+TEST(FingerExtract, EveryStageRunsOnASmallPrint)
+{
+    const Impression impression = LoopImpression(500);
+    const int w = 128, h = 128, left = 180, top = 180;
+    std::vector<uint8_t> pixels(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[std::size_t(y) * w + std::size_t(x)] =
+                impression.pixels[std::size_t(top + y) * std::size_t(impression.width) + std::size_t(left + x)];
+    for (const bool palm : {false, true}) {
+        SCOPED_TRACE(palm ? "palm" : "finger");
+        const Object extractor = MakeFingerExtractor(palm);
+        FingerExtractor& settings = SettingsOf(extractor);
+        settings.EnableBlockedParams = Y_TRUE;
+        settings.TemplateSize = YFINGEREX_TEMPLATE_SIZE_LARGE;
+        settings.UseQuality = Y_TRUE;
+        settings.UseSubRecordQualities = Y_TRUE;
+        settings.ExtractQualities = Y_TRUE;
+        settings.MinMinutiaCount = 5;
+        settings.QualityThreshold = 0;
+        const Image image = GrayImage(w, h, pixels, 500);
+        const Extraction made = palm ? Extract(extractor, image, 20, 10) : Extract(extractor, image);
+        ASSERT_EQ(made.result, 0);
+        ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+        const YFingerRecord& record = RecordOf(made.record);
+        EXPECT_EQ(record.subRecordFlags, 31);
+        EXPECT_GT(record.subRecords[yfsrLightSubRecord].Minutiae.Count, 0);
+        EXPECT_EQ(record.minutiaFormat, yfmfQuality | yfmfCurvature | yfmfG);
+        const std::vector<YFingerMinutia> before = MinutiaeOf(record.subRecords[yfsrSubRecord]);
+        ASSERT_EQ(YFingerExtractorUpdateRecord(extractor.get(), GrayImage(w, h, pixels, 500).get(), made.record.get()),
+                  0);
+        EXPECT_EQ(MinutiaeOf(record.subRecords[yfsrSubRecord]), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace ytest;
+
+std::vector<uint8_t> PrintCorner(const Impression& impression, int w, int h, int left, int top)
+{
+    std::vector<uint8_t> pixels(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[std::size_t(y) * w + std::size_t(x)] =
+                impression.pixels[std::size_t(top + y) * std::size_t(impression.width) + std::size_t(left + x)];
+    return pixels;
+}
+
+// Neighbour entries name minutiae of their own sub-record.
+bool NeighborsInRange(const YFingerSubRecord& subRecord)
+{
+    for (YInt32 i = 0; i < subRecord.MinutiaeNeighbors.Count; ++i) {
+        const YFingerMinutiaNeighbors& list = y::templates::neighborListsOf(subRecord)[i];
+        for (YInt32 k = 0; k < list.count; ++k)
+            if (y::templates::plainNeighborIndex(list.entries[k].index) >= subRecord.Minutiae.Count) return false;
+    }
+    return true;
+}
+
+// With a minutia type, the twins of a sub-record exchange minutiae and are filtered and
+// truncated afterwards; a sub-record whose twin the template size leaves out is filtered
+// and truncated as it is found, and the exchanged lists name minutiae that exist.
+TEST(FingerExtract, AMinutiaTypeKeepsEverySubRecordWithinItsLimits)
+{
+    const Impression impression = LoopImpression(500);
+    const std::vector<uint8_t> pixels = PrintCorner(impression, 128, 128, 180, 180);
+    for (const YInt32 templateSize : {YFINGEREX_TEMPLATE_SIZE_SMALL, YFINGEREX_TEMPLATE_SIZE_LARGE}) {
+        SCOPED_TRACE(templateSize);
+        const Object extractor = MakeFingerExtractor();
+        FingerExtractor& settings = SettingsOf(extractor);
+        settings.ExtractMinutiaType = YFINGEREX_MINUTIA_TYPE_END;
+        settings.TemplateSize = templateSize;
+        settings.UseQuality = Y_FALSE;
+        settings.UseSubRecordQualities = Y_FALSE;
+        settings.MaxMinutiaCount = 6;
+        settings.MinMinutiaCount = 1;
+        const Extraction made = Extract(extractor, GrayImage(128, 128, pixels, 500));
+        ASSERT_EQ(made.result, 0);
+        ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+        for (const YFingerSubRecord& subRecord : RecordOf(made.record).subRecords) {
+            EXPECT_LE(subRecord.Minutiae.Count, 6);
+            EXPECT_TRUE(NeighborsInRange(subRecord));
+        }
+        YSizeType size = 0;
+        EXPECT_EQ(YFingerRecordGetSize(made.record.get(), 0, &size), 0);
+    }
+}
+
+} // namespace
