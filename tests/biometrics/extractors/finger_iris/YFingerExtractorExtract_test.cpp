@@ -459,3 +459,39 @@ TEST(FingerExtract, AMinutiaTypeKeepsEverySubRecordWithinItsLimits)
 }
 
 } // namespace
+
+namespace {
+
+using namespace ytest;
+
+// A 24 x 24 corner of a print at 50 ppi processed at 1500 ppi: a minutia in the right
+// half of the last image column rounds to a record position the image does not hold.
+// It is kept at the image's last position, and the record saves.
+TEST(FingerExtract, FeaturesAtTheImagesEdgeStayInsideIt)
+{
+    SKIP_EXTRACTION_UNDER_SANITIZERS();
+    const Object extractor = MakeFingerExtractor();
+    FingerExtractor& settings = SettingsOf(extractor);
+    settings.ProcHorzResolution = 1500;
+    settings.ProcVertResolution = 1500;
+    settings.Crop = Y_FALSE;
+    settings.TemplateSize = YFINGEREX_TEMPLATE_SIZE_SMALL;
+    settings.UseQuality = Y_FALSE;
+    settings.UseSubRecordQualities = Y_FALSE;
+    settings.MinMinutiaCount = 0;
+    const Extraction made = Extract(extractor, GrayImage(24, 24, PrintCorner(LoopImpression(500), 24, 24, 210, 294), 50));
+    ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+    const YFingerRecord& record = RecordOf(made.record);
+    bool atTheEdge = false;
+    for (const YFingerMinutia& minutia : MinutiaeOf(record.subRecords[yfsrSubRecord])) {
+        EXPECT_TRUE(y::templates::minutiaValid(record, minutia)) << minutia.x << ", " << minutia.y;
+        atTheEdge = atTheEdge || minutia.x == 234; // the last position inside 24 pixels at 50 ppi
+    }
+    EXPECT_TRUE(atTheEdge);
+    YSizeType size = 0;
+    ASSERT_EQ(YFingerRecordGetSize(made.record.get(), 0, &size), 0);
+    std::vector<YByte> saved(size);
+    EXPECT_EQ(YFingerRecordSaveToMemory(made.record.get(), saved.data(), size, 0, &size), 0);
+}
+
+} // namespace
