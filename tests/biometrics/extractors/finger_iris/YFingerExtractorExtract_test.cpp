@@ -358,24 +358,14 @@ TEST(FingerExtract, MaxCroppedSizeKeepsAWindowOfTheAllowedArea)
     }
 }
 
-} // namespace
-
-namespace {
-
-using namespace ytest;
 
 // A corner of a print small enough for the sanitizer build: every stage runs, for a
 // finger and for a palm extractor whose blocked values are enabled, and the record
 // updates from the same image without moving a feature.
 TEST(FingerExtract, EveryStageRunsOnASmallPrint)
 {
-    const Impression impression = LoopImpression(500);
-    const int w = 128, h = 128, left = 180, top = 180;
-    std::vector<uint8_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[std::size_t(y) * w + std::size_t(x)] =
-                impression.pixels[std::size_t(top + y) * std::size_t(impression.width) + std::size_t(left + x)];
+    const int w = 128, h = 128;
+    const std::vector<uint8_t> pixels = PrintCorner(LoopImpression(500), w, h, 180, 180);
     for (const bool palm : {false, true}) {
         SCOPED_TRACE(palm ? "palm" : "finger");
         const Object extractor = MakeFingerExtractor(palm);
@@ -402,21 +392,6 @@ TEST(FingerExtract, EveryStageRunsOnASmallPrint)
     }
 }
 
-} // namespace
-
-namespace {
-
-using namespace ytest;
-
-std::vector<uint8_t> PrintCorner(const Impression& impression, int w, int h, int left, int top)
-{
-    std::vector<uint8_t> pixels(std::size_t(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            pixels[std::size_t(y) * w + std::size_t(x)] =
-                impression.pixels[std::size_t(top + y) * std::size_t(impression.width) + std::size_t(left + x)];
-    return pixels;
-}
 
 // Neighbour entries name minutiae of their own sub-record.
 bool NeighborsInRange(const YFingerSubRecord& subRecord)
@@ -458,11 +433,6 @@ TEST(FingerExtract, AMinutiaTypeKeepsEverySubRecordWithinItsLimits)
     }
 }
 
-} // namespace
-
-namespace {
-
-using namespace ytest;
 
 // A 24 x 24 corner of a print at 50 ppi processed at 1500 ppi: a minutia in the right
 // half of the last image column rounds to a record position the image does not hold.
