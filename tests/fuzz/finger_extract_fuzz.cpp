@@ -225,7 +225,8 @@ void generalize(HYObject hExtractor, const std::vector<HYFingerRecord>& records,
     bool oneKind = true;
     for (YInt32 i = 0; i < count; ++i)
         oneKind = oneKind && y::templates::isPalmRecord(*y::templates::fingerRecordOf(records[size_t(i)])) == palm;
-    YInt32 status = 0, base = -2;
+    YExtractionStatus status = yesNone;
+    YInt32 base = -2;
     HYFingerRecord hMade = nullptr;
     const YResult result = YFingerExtractorGeneralizeEx(hExtractor, count, records.data(), &status, &base, &hMade);
     const Object made(hMade);
@@ -235,11 +236,11 @@ void generalize(HYObject hExtractor, const std::vector<HYFingerRecord>& records,
     }
     require(result == 0 || result == -4);
     if (result < 0) return;
-    if (status == YFINGEREX_STATUS_RECORD_CREATED) {
+    if (status == YFINGEREX_STATUS_EXTRACTED) {
         require(hMade != nullptr && base >= 0 && base < count);
     } else {
         require(hMade == nullptr);
-        require(status == YFINGEREX_STATUS_NO_GENERALIZED_RECORD ? base == -1 : status == YFINGEREX_STATUS_TOO_FEW_MINUTIAE);
+        require(status == YFINGEREX_STATUS_NOT_GENERALIZED ? base == -1 : status == YFINGEREX_STATUS_TOO_FEW_MINUTIAE);
     }
 }
 

@@ -35,6 +35,7 @@
 #ifndef VIGILUX_EXTRACTORS_FINGER_IRIS_YFINGEREXTRACTOR_H
 #define VIGILUX_EXTRACTORS_FINGER_IRIS_YFINGEREXTRACTOR_H
 
+#include "biometrics/extractors/face/YFaceExtractor.h"
 #include "biometrics/templates/YFingerRecord.h"
 #include "core/YObject.h"
 
@@ -116,28 +117,51 @@ YResult YFingerExtractorIsPalm(HYFingerExtractor hExtractor, YBool* pValue);
 /* Whether the record is small: it carries the main sub-record alone. */
 YResult YFingerExtractorIsSmallRecord(HYFingerRecord hRecord, YBool* pValue);
 
-/* Generalisation and derived records. */
-
-/* Statuses of a generalisation (YInt32, as the face extractor's): a record was made;
- * it would hold fewer main-sub-record minutiae than GeneralizationMinMinutiaCount;
- * some pair of the given records did not match. */
-#define YFINGEREX_STATUS_RECORD_CREATED 1
+/* Extraction and update.
+ *
+ * Finger statuses (YExtractionStatus): 1 record made, 90 too few minutiae
+ * (MinMinutiaCount), 100 record quality below QualityThreshold, 200 no generalised
+ * record. */
+#define YFINGEREX_STATUS_EXTRACTED 1
 #define YFINGEREX_STATUS_TOO_FEW_MINUTIAE 90
-#define YFINGEREX_STATUS_NO_GENERALIZED_RECORD 200
+#define YFINGEREX_STATUS_POOR_QUALITY 100
+#define YFINGEREX_STATUS_NOT_GENERALIZED 200
+
+/* A record of the print in hImage (8-bit grayscale, value range 0-255, at most 65535
+ * pixels a side, 50 to 5000 ppi): the image is cropped to the print, resampled to
+ * ProcHorzResolution x ProcVertResolution and passed over; coordinates are in 1/500
+ * inch from the image's top-left corner whatever its resolution. impressionType 0-9
+ * (finger) or 10-15 (palm) must fit the extractor's kind, position 0-10 (finger) or
+ * 20-36 (palm) the impression type. With ReturnedImage not None the image's pixels are
+ * replaced by the processed print (255 outside the crop).
+ * *pHRecord receives the record only with status 1; with status 90 or 100 it is NULL and
+ * the function still returns 0. */
+YResult YFingerExtractorExtract(HYFingerExtractor hExtractor, HYImage hImage, YInt32 position, YInt32 impressionType,
+                                YExtractionStatus* pExtractionStatus, HYFingerRecord* pHRecord);
+
+/* Recomputes what a record of the normal extractor (CBEFF product type 256, else -10)
+ * derives from the image around its features (G, ridge counts) from a new image of the
+ * same print, keeping its minutiae and singular points exactly. The image is checked as
+ * for YFingerExtractorExtract; the record's kind must fit the extractor's. Afterwards
+ * the record carries the main sub-record alone, with qualities of 255. */
+YResult YFingerExtractorUpdateRecord(HYFingerExtractor hExtractor, HYImage hImage, HYFingerRecord hRecord);
+
+/* Generalisation and derived records. */
 
 /* Merges 3 to 10 records of one finger (arHRecords, recordCount) into one: each
  * ordered pair is compared by a finger record matcher of the extractor's kind (the
  * extractor's Mode, GeneralizationThreshold and GeneralizationMaximalRotation), and the
  * minutiae most records agree on are kept, in the frame of the record that agrees best
  * with the others, whose index goes to *pBaseTemplateIndex (-1 when no record was
- * made). *pStatus is 1 with a new record in *pHRecord, or 90 or 200 with *pHRecord
- * NULL; both are outcomes, not errors. The given records are not changed.
- * Checks in order: hExtractor; arHRecords, pHRecord, pBaseTemplateIndex, pStatus
+ * made). *pStatus is 1 with a new record in *pHRecord, or 90 (fewer main-sub-record
+ * minutiae than GeneralizationMinMinutiaCount) or 200 (some pair of the records did not
+ * match) with *pHRecord NULL; both are outcomes, not errors. The given records are not
+ * changed. Checks in order: hExtractor; arHRecords, pHRecord, pBaseTemplateIndex, pStatus
  * (-11); recordCount 3..10 (-12 "recordCount is out of range"); each element a finger
  * record (-11 or -10 under the name arHRecords) of the extractor's kind (-10). */
 YResult YFingerExtractorGeneralizeEx(HYFingerExtractor hExtractor, YInt32 recordCount,
-                                     const HYFingerRecord* arHRecords, YInt32* pStatus, YInt32* pBaseTemplateIndex,
-                                     HYFingerRecord* pHRecord);
+                                     const HYFingerRecord* arHRecords, YExtractionStatus* pStatus,
+                                     YInt32* pBaseTemplateIndex, HYFingerRecord* pHRecord);
 /* YFingerExtractorGeneralizeEx without the status: no record and a base index of -1
  * whenever the status is not 1. */
 YResult YFingerExtractorGeneralize(HYFingerExtractor hExtractor, YInt32 recordCount, const HYFingerRecord* arHRecords,

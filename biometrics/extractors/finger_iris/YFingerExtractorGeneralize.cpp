@@ -14,6 +14,10 @@
 
 namespace {
 
+constexpr YExtractionStatus statusGeneralized = YExtractionStatus(YFINGEREX_STATUS_EXTRACTED);
+constexpr YExtractionStatus statusTooFewMinutiae = YExtractionStatus(YFINGEREX_STATUS_TOO_FEW_MINUTIAE);
+constexpr YExtractionStatus statusNotGeneralized = YExtractionStatus(YFINGEREX_STATUS_NOT_GENERALIZED);
+
 struct ObjectFree {
     void operator()(YObject* h) const { YObjectFree(h); }
 };
@@ -96,7 +100,7 @@ YResult compareAllPairs(HYFingerMatcher hMatcher, const std::vector<std::vector<
 }
 
 YResult generalize(const FingerExtractor& extractor, YInt32 recordCount, const HYFingerRecord* arHRecords,
-                   YInt32* pStatus, YInt32* pBaseIndex, HYFingerRecord* pHRecord)
+                   YExtractionStatus* pStatus, YInt32* pBaseIndex, HYFingerRecord* pHRecord)
 {
     std::vector<std::vector<YByte>> saved;
     Y_RETURN_IF_FAILED(saveRecords(recordCount, arHRecords, saved));
@@ -114,15 +118,15 @@ YResult generalize(const FingerExtractor& extractor, YInt32 recordCount, const H
         y::finger::GeneralizeFingerRecords(buffers.data(), {recordCount, comparisons.data()}, &hMade, pBaseIndex));
     ObjectHolder made(hMade);
     if (hMade == nullptr) {
-        *pStatus = YFINGEREX_STATUS_NO_GENERALIZED_RECORD;
+        *pStatus = statusNotGeneralized;
         return Y_OK;
     }
     if (y::instanceOf<YFingerRecord>(hMade)->subRecords[yfsrSubRecord].Minutiae.Count <
         extractor.GeneralizationMinMinutiaCount) {
-        *pStatus = YFINGEREX_STATUS_TOO_FEW_MINUTIAE;
+        *pStatus = statusTooFewMinutiae;
         return Y_OK;
     }
-    *pStatus = YFINGEREX_STATUS_RECORD_CREATED;
+    *pStatus = statusGeneralized;
     *pHRecord = made.release();
     return Y_OK;
 }
@@ -132,15 +136,15 @@ YResult generalize(const FingerExtractor& extractor, YInt32 recordCount, const H
 extern "C" {
 
 YResult YFingerExtractorGeneralizeEx(HYFingerExtractor hExtractor, YInt32 recordCount,
-                                     const HYFingerRecord* arHRecords, YInt32* pStatus, YInt32* pBaseTemplateIndex,
-                                     HYFingerRecord* pHRecord)
+                                     const HYFingerRecord* arHRecords, YExtractionStatus* pStatus,
+                                     YInt32* pBaseTemplateIndex, HYFingerRecord* pHRecord)
 {
     YErrorClear();
     Y_RETURN_IF_FAILED(
         CheckGeneralizeArguments(hExtractor, recordCount, arHRecords, pStatus, pBaseTemplateIndex, pHRecord));
     *pHRecord = nullptr;
     *pBaseTemplateIndex = -1;
-    *pStatus = YFINGEREX_STATUS_NO_GENERALIZED_RECORD;
+    *pStatus = statusNotGeneralized;
     try {
         return generalize(*fingerExtractorOf(hExtractor), recordCount, arHRecords, pStatus, pBaseTemplateIndex,
                           pHRecord);
@@ -152,10 +156,10 @@ YResult YFingerExtractorGeneralizeEx(HYFingerExtractor hExtractor, YInt32 record
 YResult YFingerExtractorGeneralize(HYFingerExtractor hExtractor, YInt32 recordCount, const HYFingerRecord* arHRecords,
                                    HYFingerRecord* pHRecord, YInt32* pBaseTemplateIndex)
 {
-    YInt32 status = 0;
+    YExtractionStatus status = yesNone;
     Y_RETURN_IF_FAILED(
         YFingerExtractorGeneralizeEx(hExtractor, recordCount, arHRecords, &status, pBaseTemplateIndex, pHRecord));
-    if (status != YFINGEREX_STATUS_RECORD_CREATED) *pBaseTemplateIndex = -1;
+    if (status != statusGeneralized) *pBaseTemplateIndex = -1;
     return Y_OK;
 }
 

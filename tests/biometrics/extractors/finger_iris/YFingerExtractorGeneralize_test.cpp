@@ -38,7 +38,7 @@ std::vector<HYFingerRecord> handlesOf(const std::vector<ObjectHolder>& records)
 
 struct Outcome {
     YResult code = 0;
-    YInt32 status = -5;
+    YExtractionStatus status = YExtractionStatus(-5);
     YInt32 base = -5;
     ObjectHolder record;
 };
@@ -60,7 +60,8 @@ TEST(FingerExtractorGeneralize, ChecksArgumentsInOrder)
     const ObjectHolder palmRecord = ytest::RecordWith(ytest::MadeUpFinger(7), true);
     std::vector<HYFingerRecord> h = handlesOf(records);
     HYFingerRecord out = nullptr;
-    YInt32 status = 0, base = 0;
+    YExtractionStatus status = yesNone;
+    YInt32 base = 0;
     HYObject ex = extractor.get();
 
     EXPECT_Y_ERROR(YFingerExtractorGeneralizeEx(nullptr, 3, h.data(), &status, &base, &out), -11,
@@ -117,7 +118,7 @@ TEST(FingerExtractorGeneralize, ImpressionsOfOneFingerMakeARecordAndStayUnchange
         const Outcome o = generalizeEx(extractor.get(), handlesOf(records));
         ASSERT_EQ(o.code, 0);
         EXPECT_EQ(ytest::lastCode(), 0) << "the error record is cleared";
-        EXPECT_EQ(o.status, YFINGEREX_STATUS_RECORD_CREATED);
+        EXPECT_EQ(o.status, YFINGEREX_STATUS_EXTRACTED);
         ASSERT_NE(o.record, nullptr);
         EXPECT_GE(o.base, 0);
         EXPECT_LT(o.base, 4);
@@ -146,7 +147,7 @@ TEST(FingerExtractorGeneralize, RecordsThatDoNotAllMatchGiveNoRecord)
     records.push_back(ytest::RecordWith(ytest::MadeUpFinger(99)));
     const Outcome o = generalizeEx(extractor.get(), handlesOf(records));
     EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.status, YFINGEREX_STATUS_NO_GENERALIZED_RECORD);
+    EXPECT_EQ(o.status, YFINGEREX_STATUS_NOT_GENERALIZED);
     EXPECT_EQ(o.record, nullptr);
     EXPECT_EQ(o.base, -1);
 
@@ -185,7 +186,7 @@ TEST(FingerExtractorGeneralize, TheThresholdAndTheScannerProfileReachTheMatcher)
     // No score reaches an unreachable threshold: nothing matches.
     const YInt32 threshold = 1000000;
     ASSERT_EQ(YObjectSetParameterW(extractor.get(), YFINGEREX_PARAMETER_GENERALIZATION_THRESHOLD, &threshold), 0);
-    EXPECT_EQ(generalizeEx(extractor.get(), handlesOf(records)).status, YFINGEREX_STATUS_NO_GENERALIZED_RECORD);
+    EXPECT_EQ(generalizeEx(extractor.get(), handlesOf(records)).status, YFINGEREX_STATUS_NOT_GENERALIZED);
     // The matcher takes the extractor's scanner profile.
     const YInt32 zero = 0;
     const YUInt32 keytronic = 300;
@@ -193,7 +194,7 @@ TEST(FingerExtractorGeneralize, TheThresholdAndTheScannerProfileReachTheMatcher)
     ASSERT_EQ(YObjectSetParameterW(extractor.get(), YFINGEREX_PARAMETER_MODE, &keytronic), 0);
     const Outcome o = generalizeEx(extractor.get(), handlesOf(records));
     EXPECT_EQ(o.code, 0);
-    EXPECT_EQ(o.status, YFINGEREX_STATUS_RECORD_CREATED);
+    EXPECT_EQ(o.status, YFINGEREX_STATUS_EXTRACTED);
 }
 
 } // namespace

@@ -3,22 +3,15 @@
 // unrelated fingers.
 #pragma once
 
-#include "biometrics/extractors/finger_iris/YFingerExtractor.h"
-#include "biometrics/templates/FingerRecordInternal.h"
-
-#include <gtest/gtest.h>
+#include "finger_extractor.h"
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace ytest {
 
-struct ObjectFree {
-    void operator()(HYObject hObject) const { YObjectFree(hObject); }
-};
-using ObjectHolder = std::unique_ptr<YObject, ObjectFree>;
+using ObjectHolder = Object;
 
 // Minutiae of a made-up finger: spread over a 300 x 360 area, at least 18 apart, with
 // directions and types from the seed.
@@ -79,13 +72,6 @@ inline std::vector<YByte> SavedBytes(HYFingerRecord hRecord)
     std::vector<YByte> bytes(size);
     EXPECT_EQ(YFingerRecordSaveToMemory(hRecord, bytes.data(), size, 0, &size), 0);
     return bytes;
-}
-
-inline ObjectHolder MakeFingerExtractor(bool palm = false)
-{
-    HYFingerExtractor hExtractor = nullptr;
-    EXPECT_EQ(YFingerExtractorCreateEx(palm ? Y_TRUE : Y_FALSE, &hExtractor), 0);
-    return ObjectHolder(hExtractor);
 }
 
 } // namespace ytest
