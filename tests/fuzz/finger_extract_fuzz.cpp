@@ -193,6 +193,67 @@ Object imageFrom(Reader& in, const Settings& s)
     return image;
 }
 
+bool resolutionAccepted(YSingle resolution) { return resolution >= 50 && resolution <= 5000; }
+
+// Extraction refuses resolutions outside 50..5000 ppi (NaN too), an impression type of
+// the other kind and a position the impression type does not allow.
+bool extractionRefused(const Settings& s)
+{
+    const bool palmImpression = s.impressionType >= 10;
+    const bool positionFits = palmImpression ? s.position >= 20 && s.position <= 36 : s.position <= 10;
+    return !resolutionAccepted(s.horzResolution) || !resolutionAccepted(s.vertResolution) ||
+           palmImpression != s.palm || !positionFits;
+}
+
+Object extract(HYObject hExtractor, HYImage hImage, const Settings& s)
+{
+    YExtractionStatus status = yesNone;
+    HYFingerRecord hRecord = nullptr;
+    const YResult result = YFingerExtractorExtract(hExtractor, hImage, s.position, s.impressionType, &status, &hRecord);
+    Object record(hRecord);
+    if (extractionRefused(s)) {
+        require(result == -10 && hRecord == nullptr);
+        return nullptr;
+    }
+    require(result == 0);
+    if (status == YExtractionStatus(YFINGEREX_STATUS_EXTRACTED)) {
+        require(hRecord != nullptr && y::templates::isPalmRecord(*y::templates::fingerRecordOf(hRecord)) == s.palm);
+    } else {
+        require(hRecord == nullptr && (status == YExtractionStatus(YFINGEREX_STATUS_TOO_FEW_MINUTIAE) ||
+                                       status == YExtractionStatus(YFINGEREX_STATUS_POOR_QUALITY)));
+    }
+    return record;
+}
+
+std::vector<YFingerMinutia> mainMinutiae(HYFingerRecord hRecord)
+{
+    const YFingerSubRecord& main = y::templates::fingerRecordOf(hRecord)->subRecords[yfsrSubRecord];
+    const YFingerMinutia* m = y::templates::minutiaeOf(main);
+    return {m, m + main.Minutiae.Count};
+}
+
+// An update from the image keeps the record's minutiae where they are; it refuses a
+// record of the other kind or of another product than the normal extractor's.
+void update(HYObject hExtractor, HYImage hImage, HYFingerRecord hRecord, const Settings& s)
+{
+    YFingerRecord& record = *y::templates::fingerRecordOf(hRecord);
+    require(YFingerSubRecordUpdate(y::templates::handleOfSubRecord(record.subRecords[yfsrSubRecord])) == 0);
+    const std::vector<YFingerMinutia> before = mainMinutiae(hRecord);
+    const bool refused = !resolutionAccepted(s.horzResolution) || !resolutionAccepted(s.vertResolution) ||
+                         y::templates::isPalmRecord(record) != s.palm || record.cbeffProductType != 256;
+    const YResult result = YFingerExtractorUpdateRecord(hExtractor, hImage, hRecord);
+    if (refused) {
+        require(result == -10);
+        return;
+    }
+    require(result == 0);
+    const std::vector<YFingerMinutia> after = mainMinutiae(hRecord);
+    require(after.size() == before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        require(after[i].x == before[i].x && after[i].y == before[i].y && after[i].type == before[i].type &&
+                after[i].angle == before[i].angle);
+}
+
 // Light and small records of any record: refused only for a source that is not a
 // large record of the normal extractor (light) and never (small).
 void deriveRecords(HYFingerRecord hRecord, const Settings& s)
@@ -263,9 +324,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<Object> records = readRecords(in, settings.noCopy);
         const Object image = imageFrom(in, settings);
 
+        Object extracted = extract(hExtractor, image.get(), settings);
         std::vector<HYFingerRecord> handles;
+        if (extracted != nullptr) {
+            // Derived records come from the record as extracted, before the update
+            // keeps only its main sub-record.
+            deriveRecords(extracted.get(), settings);
+            update(hExtractor, image.get(), extracted.get(), settings);
+            handles.push_back(extracted.get());
+        }
         for (const Object& record : records) {
             deriveRecords(record.get(), settings);
+            update(hExtractor, image.get(), record.get(), settings);
             handles.push_back(record.get());
         }
         generalize(hExtractor, handles, palm);
