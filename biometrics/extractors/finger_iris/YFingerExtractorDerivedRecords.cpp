@@ -2,11 +2,11 @@
 // sub-records' minutiae become the main (and inverted) sub-records of a compact record
 // that keeps the source's fields and singular points.
 #include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
+#include "biometrics/extractors/finger_iris/finger/Generalization.h"
 #include "biometrics/templates/FingerRecordInternal.h"
 #include "core/YCheck.h"
 #include "core/YList.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -77,27 +77,6 @@ YResult copySubRecord(const YFingerSubRecord& from, bool withNeighbors, YInt32 n
     return Y_OK;
 }
 
-// Cores, deltas and double cores, and the block orientations when there are any.
-YResult copySingularPoints(const YFingerRecord& source, YFingerRecord& out)
-{
-    for (YInt32 i = 0; i < source.Cores.Count; ++i)
-        Y_RETURN_IF_FAILED(Y_LIST_ADD(out.Cores, YFingerCore, &static_cast<const YFingerCore*>(source.Cores.Items)[i]));
-    for (YInt32 i = 0; i < source.Deltas.Count; ++i)
-        Y_RETURN_IF_FAILED(
-            Y_LIST_ADD(out.Deltas, YFingerDelta, &static_cast<const YFingerDelta*>(source.Deltas.Items)[i]));
-    for (YInt32 i = 0; i < source.DoubleCores.Count; ++i)
-        Y_RETURN_IF_FAILED(Y_LIST_ADD(out.DoubleCores, YFingerDoubleCore,
-                                      &static_cast<const YFingerDoubleCore*>(source.DoubleCores.Items)[i]));
-    const int64_t blockBytes = int64_t{source.boWidth} * source.boHeight;
-    if (blockBytes > 0 && source.blockOrientations != nullptr) {
-        Y_RETURN_IF_FAILED(y::templates::reserveBlockOrientations(out, YUInt32(blockBytes)));
-        std::copy(source.blockOrientations, source.blockOrientations + blockBytes, out.blockOrientations);
-        out.boWidth = source.boWidth;
-        out.boHeight = source.boHeight;
-    }
-    return Y_OK;
-}
-
 YResult makeLightRecord(YFingerRecord& source, bool withoutInverted, bool withRidgeCounts, RecordHolder& made)
 {
     Y_RETURN_IF_FAILED(bringUpToDate(source, {yfsrLightSubRecord, yfsrLightInvertedSubRecord}));
@@ -111,7 +90,7 @@ YResult makeLightRecord(YFingerRecord& source, bool withoutInverted, bool withRi
     if (!withoutInverted)
         Y_RETURN_IF_FAILED(copySubRecord(source.subRecords[yfsrLightInvertedSubRecord], withRidgeCounts,
                                          out.ridgeCountsType, out.subRecords[yfsrInvertedSubRecord]));
-    return copySingularPoints(source, out);
+    return y::finger::CopySingularPoints(source, out);
 }
 
 YResult makeSmallRecord(YFingerRecord& source, RecordHolder& made)
@@ -124,7 +103,7 @@ YResult makeSmallRecord(YFingerRecord& source, RecordHolder& made)
     out.ridgeCountsType = source.ridgeCountsType;
     Y_RETURN_IF_FAILED(
         copySubRecord(source.subRecords[yfsrLightSubRecord], true, out.ridgeCountsType, out.subRecords[yfsrSubRecord]));
-    return copySingularPoints(source, out);
+    return y::finger::CopySingularPoints(source, out);
 }
 
 } // namespace

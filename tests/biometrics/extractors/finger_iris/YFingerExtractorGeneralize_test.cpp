@@ -52,6 +52,18 @@ Outcome generalizeEx(HYFingerExtractor hExtractor, const std::vector<HYFingerRec
     return o;
 }
 
+// The form without a status hands out no record and a base index of -1 whenever the
+// status is not 1.
+void expectNoRecordFromThePlainForm(HYFingerExtractor hExtractor, const std::vector<ObjectHolder>& records)
+{
+    HYFingerRecord out = reinterpret_cast<HYFingerRecord>(1);
+    YInt32 base = 7;
+    const std::vector<HYFingerRecord> h = handlesOf(records);
+    EXPECT_EQ(YFingerExtractorGeneralize(hExtractor, YInt32(h.size()), h.data(), &out, &base), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(base, -1);
+}
+
 TEST(FingerExtractorGeneralize, ChecksArgumentsInOrder)
 {
     const ObjectHolder extractor = ytest::MakeFingerExtractor();
@@ -151,12 +163,7 @@ TEST(FingerExtractorGeneralize, RecordsThatDoNotAllMatchGiveNoRecord)
     EXPECT_EQ(o.record, nullptr);
     EXPECT_EQ(o.base, -1);
 
-    HYFingerRecord out = reinterpret_cast<HYFingerRecord>(1);
-    YInt32 base = 7;
-    const std::vector<HYFingerRecord> h = handlesOf(records);
-    EXPECT_EQ(YFingerExtractorGeneralize(extractor.get(), 3, h.data(), &out, &base), 0);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(base, -1);
+    expectNoRecordFromThePlainForm(extractor.get(), records);
 }
 
 TEST(FingerExtractorGeneralize, TooFewMinutiaeGiveStatus90WithTheBaseKeptByTheExtendedForm)
@@ -171,12 +178,7 @@ TEST(FingerExtractorGeneralize, TooFewMinutiaeGiveStatus90WithTheBaseKeptByTheEx
     EXPECT_EQ(o.record, nullptr);
     EXPECT_GE(o.base, 0);
 
-    HYFingerRecord out = nullptr;
-    YInt32 base = 7;
-    const std::vector<HYFingerRecord> h = handlesOf(records);
-    EXPECT_EQ(YFingerExtractorGeneralize(extractor.get(), 3, h.data(), &out, &base), 0);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_EQ(base, -1);
+    expectNoRecordFromThePlainForm(extractor.get(), records);
 }
 
 TEST(FingerExtractorGeneralize, TheThresholdAndTheScannerProfileReachTheMatcher)
