@@ -15,7 +15,8 @@
 // palm, bit 1 Crop off, bit 2 HelpStretch off, bit 3 UseQuality off, bit 4 records read
 // with ytfNoCopy, bit 5 light records without inverted, bit 6 with ridge counts, bit 7
 // ExtractQualities); the horizontal and vertical resolution in eighths of a pixel per
-// inch (uint16 each; 65535 is NaN); TemplateSize (bits 0-1: Small, SmallMedium,
+// inch (uint16 each; 65535 is NaN; at least 125 for palms, whose processing images the
+// coordinate limit does not bound as tightly); TemplateSize (bits 0-1: Small, SmallMedium,
 // LargeMedium, Large), ExtractedRidgeCounts (bits 2-4, of None, FourNeighbors,
 // EightNeighbors, FourNeighborsWithIndexes, EightNeighborsWithIndexes), ReturnedImage
 // (bits 5-6), ExtractSingularPoints off (bit 7); Mode (the byte modulo 26 indexes the
@@ -59,6 +60,7 @@ constexpr YInt32 ridgeCounts[5] = {YFINGEREX_RIDGE_COUNTS_NONE, YFINGEREX_RIDGE_
                                    YFINGEREX_RIDGE_COUNTS_FOUR_NEIGHBORS_WITH_INDEXES,
                                    YFINGEREX_RIDGE_COUNTS_EIGHT_NEIGHBORS_WITH_INDEXES};
 constexpr YInt32 processingResolutions[4] = {500, 250, 1000, 333};
+constexpr YSingle minPalmResolution = 125;
 
 struct ObjectFree {
     void operator()(YObject* h) const { YObjectFree(h); }
@@ -131,6 +133,12 @@ Settings configure(HYObject hExtractor, Reader& in, bool palm)
     s.withRidgeCounts = (flags & 64) != 0;
     s.horzResolution = resolutionOf(in.uint16());
     s.vertResolution = resolutionOf(in.uint16());
+    if (palm) {
+        // Palm crops are not cut at the finger's 2048 pixels: at 125 ppi or more and a
+        // processing resolution of at most 500, a 512-pixel side stays within 2048.
+        s.horzResolution = std::max(s.horzResolution, YSingle(minPalmResolution));
+        s.vertResolution = std::max(s.vertResolution, YSingle(minPalmResolution));
+    }
     set<YBool>(hExtractor, YFINGEREX_PARAMETER_CROP, (flags & 2) == 0);
     set<YBool>(hExtractor, YFINGEREX_PARAMETER_HELP_STRETCH, (flags & 4) == 0);
     if (flags & 8) {
@@ -147,8 +155,7 @@ Settings configure(HYObject hExtractor, Reader& in, bool palm)
     set<YInt32>(hExtractor, YFINGEREX_PARAMETER_EXTRACTED_RIDGE_COUNTS, ridgeCounts[((kinds >> 2) & 7) % 5]);
     set<YInt32>(hExtractor, YFINGEREX_PARAMETER_RETURNED_IMAGE, std::min((kinds >> 5) & 3, 2));
     if (kinds & 128) set<YBool>(hExtractor, YFINGEREX_PARAMETER_EXTRACT_SINGULAR_POINTS, Y_FALSE);
-    // Palm work images stay within 2048 pixels a side: a palm is processed at 500 ppi
-    // or less.
+    // Palms are processed at 500 ppi or less (see the resolutions above).
     const YByte processing = in.byte();
     const YInt32 ceiling = palm ? 500 : 1000;
     set<YInt32>(hExtractor, YFINGEREX_PARAMETER_PROC_HORZ_RESOLUTION,
