@@ -33,10 +33,7 @@ constexpr YExtractionStatus statusExtracted = YExtractionStatus(YFINGEREX_STATUS
 constexpr YExtractionStatus statusTooFewMinutiae = YExtractionStatus(YFINGEREX_STATUS_TOO_FEW_MINUTIAE);
 constexpr YExtractionStatus statusPoorQuality = YExtractionStatus(YFINGEREX_STATUS_POOR_QUALITY);
 
-struct ObjectFree {
-    void operator()(HYObject hObject) const { YObjectFree(hObject); }
-};
-using ObjectHolder = std::unique_ptr<YObject, ObjectFree>;
+using images::ObjectHolder;
 
 // The caller's 8-bit image as the driver reads (and may overwrite) it.
 struct SourceImage {
@@ -166,6 +163,30 @@ YResult AppendSubRecord(const YFingerSubRecord& from, YFingerSubRecord& to)
     return Y_OK;
 }
 
+// Keeps every feature of a finger record inside its image: a position rounded half up
+// from the last processing pixel can land one record unit past the image's edge, which
+// the record would refuse to save. Palm records have no such bound.
+template <typename Feature>
+void KeepInside(YList& list, YInt32 maxX, YInt32 maxY)
+{
+    Feature* features = static_cast<Feature*>(list.Items);
+    for (YInt32 i = 0; i < list.Count; ++i) {
+        features[i].x = static_cast<YUInt16>(std::min<YInt32>(features[i].x, maxX));
+        features[i].y = static_cast<YUInt16>(std::min<YInt32>(features[i].y, maxY));
+    }
+}
+
+void KeepFeaturesInsideImage(YFingerRecord& record)
+{
+    if (templates::isPalmRecord(record) || record.unboundedCoordinates) return;
+    const YInt32 maxX = templates::largestInsideCoordinate(record.width, record.horzResolution);
+    const YInt32 maxY = templates::largestInsideCoordinate(record.height, record.vertResolution);
+    for (YFingerSubRecord& subRecord : record.subRecords) KeepInside<YFingerMinutia>(subRecord.Minutiae, maxX, maxY);
+    KeepInside<YFingerCore>(record.Cores, maxX, maxY);
+    KeepInside<YFingerDelta>(record.Deltas, maxX, maxY);
+    KeepInside<YFingerDoubleCore>(record.DoubleCores, maxX, maxY);
+}
+
 // What the driver works with during one call.
 struct DriverCall {
     const FingerExtractor& extractor;
@@ -259,6 +280,7 @@ YResult RunPasses(const DriverCall& call, YInt32 templateSize)
     if (templateSize == YFINGEREX_TEMPLATE_SIZE_LARGE) Y_RETURN_IF_FAILED(RunLightPass(call));
     const ProcessingResolutions resolutions{call.extractor.ProcHorzResolution, call.extractor.ProcVertResolution};
     Y_RETURN_IF_FAILED(MoveRecordToRecordUnits(call.record, call.plan, resolutions));
+    KeepFeaturesInsideImage(call.record);
     if (call.extractor.ReturnedImage != YFINGEREX_RETURNED_IMAGE_NONE)
         WriteReturnedImage(call.plan.normal.pw, call.plan.normal.ph, normal.rows(), call.plan.crop, call.image.width,
                            call.image.height, call.image.stride, call.image.pixels);
@@ -285,6 +307,49 @@ bool TooFewMinutiae(const DriverCall& call)
     return call.record.subRecords[yfsrSubRecord].Minutiae.Count < call.extractor.MinMinutiaCount;
 }
 
+// The template size the passes work for. The self-comparison needs all six
+// sub-records, so it raises Small to Large; the mask of the asked size comes back after
+// the comparison. An update extracts no sub-record of its own.
+YInt32 WorkingTemplateSize(const FingerExtractor& ex, bool updateMode, bool selfComparison)
+{
+    if (updateMode) return YFINGEREX_TEMPLATE_SIZE_SMALL;
+    if (selfComparison && ex.TemplateSize == YFINGEREX_TEMPLATE_SIZE_SMALL) return YFINGEREX_TEMPLATE_SIZE_LARGE;
+    return ex.TemplateSize;
+}
+
+// The record's features in the processing images' frame, the passes over a crop large
+// enough for them (nothing otherwise), and the features back in record units.
+YResult ExtractFeatures(const DriverCall& call, YInt32 templateSize)
+{
+    const FingerExtractor& ex = call.extractor;
+    const ProcessingResolutions resolutions{ex.ProcHorzResolution, ex.ProcVertResolution};
+    if (call.updateMode) Y_RETURN_IF_FAILED(MoveRecordToProcessing(call.record, call.plan, resolutions));
+    else Y_RETURN_IF_FAILED(PrepareNewRecord(call.hRecord, ex, templateSize));
+    const bool processed = call.plan.normal.pw >= minProcessingSide && call.plan.normal.ph >= minProcessingSide;
+    if (processed) return RunPasses(call, templateSize);
+    if (!call.updateMode) call.record.quality = 0;
+    return Y_OK;
+}
+
+// The sub-record mask, the qualities and the final ridge-counts type; status 100 for a
+// record quality below the threshold.
+YResult SettleRecord(const DriverCall& call, bool selfComparison, YExtractionStatus* pStatus)
+{
+    const FingerExtractor& ex = call.extractor;
+    YFingerRecord& record = call.record;
+    if (selfComparison) Y_RETURN_IF_FAILED(ComputeRecordQualities(call.hRecord, QualitySettingsOf(ex)));
+    else if (call.updateMode) record.subRecordFlags = 0; // only the main sub-record is saved
+    if (!ex.UseSubRecordQualities || call.updateMode)
+        for (YFingerSubRecord& subRecord : record.subRecords) subRecord.quality = 255;
+    if (!ex.UseQuality || call.updateMode) {
+        record.quality = 255;
+    } else if (record.quality < ex.QualityThreshold) {
+        *pStatus = statusPoorQuality;
+        return Y_OK;
+    }
+    return YFingerRecordSetRidgeCountsType(call.hRecord, ex.ExtractedRidgeCounts);
+}
+
 YResult Drive(DriverCall& call, YExtractionStatus* pStatus)
 {
     const FingerExtractor& ex = call.extractor;
@@ -300,45 +365,17 @@ YResult Drive(DriverCall& call, YExtractionStatus* pStatus)
     const SourceImage& image = call.image;
     call.plan = PlanFingerCrop(ex, image.width, image.height, image.stride, image.pixels, image.hr, image.vr,
                                call.updateMode ? &recordPoints : nullptr);
-
     const bool selfComparison = !call.updateMode && (ex.UseQuality || ex.UseSubRecordQualities);
-    // The self-comparison needs all six sub-records; the mask of the asked size is
-    // restored after it.
-    YInt32 templateSize = ex.TemplateSize;
-    if (call.updateMode) templateSize = YFINGEREX_TEMPLATE_SIZE_SMALL;
-    else if (selfComparison && templateSize == YFINGEREX_TEMPLATE_SIZE_SMALL) templateSize = YFINGEREX_TEMPLATE_SIZE_LARGE;
 
-    const ProcessingResolutions resolutions{ex.ProcHorzResolution, ex.ProcVertResolution};
-    if (call.updateMode) Y_RETURN_IF_FAILED(MoveRecordToProcessing(record, call.plan, resolutions));
-    else Y_RETURN_IF_FAILED(PrepareNewRecord(call.hRecord, ex, templateSize));
-
-    const bool processed = call.plan.normal.pw >= minProcessingSide && call.plan.normal.ph >= minProcessingSide;
-    if (processed) {
-        Y_RETURN_IF_FAILED(RunPasses(call, templateSize));
-    } else if (!call.updateMode) {
-        record.quality = 0;
+    const YResult extracted = ExtractFeatures(call, WorkingTemplateSize(ex, call.updateMode, selfComparison));
+    // The caller's features go back where they were, also when a pass failed.
+    if (call.updateMode) stored.restore(record);
+    Y_RETURN_IF_FAILED(extracted);
+    if (!call.updateMode) {
+        *pStatus = TooFewMinutiae(call) ? statusTooFewMinutiae : statusExtracted;
+        if (*pStatus != statusExtracted) return Y_OK;
     }
-    if (call.updateMode) {
-        stored.restore(record);
-    } else {
-        *pStatus = statusExtracted;
-        if (TooFewMinutiae(call)) {
-            *pStatus = statusTooFewMinutiae;
-            return Y_OK;
-        }
-    }
-
-    if (selfComparison) Y_RETURN_IF_FAILED(ComputeRecordQualities(call.hRecord, QualitySettingsOf(ex)));
-    else if (call.updateMode) record.subRecordFlags = 0; // only the main sub-record is saved
-    if (!ex.UseSubRecordQualities || call.updateMode)
-        for (YFingerSubRecord& subRecord : record.subRecords) subRecord.quality = 255;
-    if (!ex.UseQuality || call.updateMode) {
-        record.quality = 255;
-    } else if (record.quality < ex.QualityThreshold) {
-        *pStatus = statusPoorQuality;
-        return Y_OK;
-    }
-    return YFingerRecordSetRidgeCountsType(call.hRecord, ex.ExtractedRidgeCounts);
+    return SettleRecord(call, selfComparison, pStatus);
 }
 
 } // namespace

@@ -10,10 +10,7 @@
 
 namespace {
 
-struct ObjectFree {
-    void operator()(HYObject hObject) const { YObjectFree(hObject); }
-};
-using ObjectHolder = std::unique_ptr<YObject, ObjectFree>;
+using y::images::ObjectHolder;
 
 // A failure of the driver carries the public function's frame too.
 YResult WithFrame(YResult result, const char* functionName)

@@ -97,12 +97,15 @@ YResult minutiaeStage(const PassArguments& in, const LightParams& p, LightImages
     // Without qualities in the record's minutia format the coherence is not read.
     const YByte* const* quality = (record.minutiaFormat & yfmfQuality) != 0 ? images.coherence.rows() : nullptr;
     const YByte* const* gSource = p.UseGImage ? images.g.rows() : nullptr;
+    // With a minutia type the merge of the twins filters and truncates; a main sub-record
+    // without its twin is filtered and truncated as it is found.
+    const bool invertedTwin = (record.subRecordFlags & yfsrfInvertedSubRecord) != 0;
     const bool filterAndTruncate = in.minutiaType == 0;
     YFingerSubRecord* sub = record.subRecords;
     Y_RETURN_IF_FAILED(ExtractSubRecordLight({w, h, images.skeleton.rows(), l, quality, gSource, images.work.rows()},
                                              record, sub[yfsrSubRecord], p,
-                                             {in.updateMode, in.maxMinutiae, in.limX, in.limY, false, filterAndTruncate}));
-    if ((record.subRecordFlags & yfsrfInvertedSubRecord) != 0) {
+                                             {in.updateMode, in.maxMinutiae, in.limX, in.limY, false, filterAndTruncate || !invertedTwin}));
+    if (invertedTwin) {
         const bool swap = !p.DoNotInvertInvertedMinutiaTypes;
         Y_RETURN_IF_FAILED(ExtractSubRecordLight(
             {w, h, images.skeletonInverted.rows(), l, quality, gSource, images.work.rows()}, record,

@@ -104,26 +104,29 @@ YResult extractSubRecords(const PassArguments& in, const Params& p, NormalImages
     YFingerRecord& record = *in.record;
     const YInt32 w = in.w, h = in.h;
     const YByte* const* gSource = p.UseGImage ? images.gSource.rows() : nullptr;
-    const bool filterAndTruncate = in.minutiaType == 0;
     const bool swapInverted = !p.DoNotInvertInvertedMinutiaTypes;
     const auto sourcesOf = [&](RowImage& binary, RowImage& orientation) {
         return SubRecordSources{w, h, binary.rows(), orientation.rows(), images.coherence.rows(), gSource,
                                 images.a.rows()};
     };
-    const auto rulesOf = [&](bool swap) {
-        return SubRecordRules{in.updateMode, in.maxMinutiae, in.limX, in.limY, swap, filterAndTruncate};
+    // With a minutia type the merge of twins filters and truncates; a sub-record whose
+    // twin the record lacks is filtered and truncated as it is found.
+    const auto rulesOf = [&](bool swap, bool merged) {
+        return SubRecordRules{in.updateMode, in.maxMinutiae, in.limX, in.limY, swap, in.minutiaType == 0 || !merged};
     };
+    const bool invertedTwin = (record.subRecordFlags & yfsrfInvertedSubRecord) != 0;
+    const bool extraInvertedTwin = (record.subRecordFlags & yfsrfExtraInvertedSubRecord) != 0;
     const MergeRules merge{w, h, images.orientation.rows(), in.minutiaType, in.maxMinutiae, in.limX, in.limY};
     YFingerSubRecord* sub = record.subRecords;
 
     Y_RETURN_IF_FAILED(ExtractSubRecord(sourcesOf(images.skeleton, images.orientation), record, sub[yfsrSubRecord], p,
-                                        rulesOf(false)));
+                                        rulesOf(false, invertedTwin)));
     if (in.returnSkeleton) Y_RETURN_IF_FAILED(ridges::CopyImageRows(in.image, images.skeleton.rows(), w, h));
     Y_RETURN_IF_FAILED(ridges::WhitenBadPixels(w, in.image, images.orientation.rows(), h));
 
-    if ((record.subRecordFlags & yfsrfInvertedSubRecord) != 0) {
+    if (invertedTwin) {
         Y_RETURN_IF_FAILED(ExtractSubRecord(sourcesOf(images.skeletonInverted, images.orientation), record,
-                                            sub[yfsrInvertedSubRecord], p, rulesOf(swapInverted)));
+                                            sub[yfsrInvertedSubRecord], p, rulesOf(swapInverted, true)));
         if (in.minutiaType != 0)
             Y_RETURN_IF_FAILED(MergeInvertedSubRecords(p, sub[yfsrSubRecord], sub[yfsrInvertedSubRecord], merge));
     }
@@ -131,10 +134,10 @@ YResult extractSubRecords(const PassArguments& in, const Params& p, NormalImages
                                      in.limX, in.limY};
     if ((record.subRecordFlags & yfsrfExtraSubRecord) != 0)
         Y_RETURN_IF_FAILED(ExtractSubRecord(sourcesOf(images.unfiltered, images.unfilteredOrientation), record,
-                                            sub[yfsrExtraSubRecord], p, rulesOf(false)));
-    if ((record.subRecordFlags & yfsrfExtraInvertedSubRecord) != 0) {
+                                            sub[yfsrExtraSubRecord], p, rulesOf(false, extraInvertedTwin)));
+    if (extraInvertedTwin) {
         Y_RETURN_IF_FAILED(ExtractSubRecord(sourcesOf(images.unfilteredInverted, images.unfilteredOrientation), record,
-                                            sub[yfsrExtraInvertedSubRecord], p, rulesOf(swapInverted)));
+                                            sub[yfsrExtraInvertedSubRecord], p, rulesOf(swapInverted, true)));
         if (in.minutiaType != 0)
             Y_RETURN_IF_FAILED(MergeInvertedSubRecords(p, sub[yfsrExtraSubRecord], sub[yfsrExtraInvertedSubRecord],
                                                        unfilteredMerge));

@@ -144,6 +144,29 @@ YResult appendOtherTypes(YFingerSubRecord& to, const YFingerSubRecord& from, YIn
     return 0;
 }
 
+// After an exchange, a removal or a truncation the neighbour entries still name the
+// minutiae's old places. Lists kept by sector (ridge-counts types 1 and 2) are marked
+// incomplete: the record finds each sector's neighbour again on first use and keeps its
+// ridge count. Lists of the other types keep only the entries that still name a minutia.
+void markNeighborsMoved(YFingerSubRecord& subRecord)
+{
+    if (subRecord.neighborsType == yfrctFourNeighbors || subRecord.neighborsType == yfrctEightNeighbors) {
+        subRecord.neighborsComplete = Y_FALSE;
+        return;
+    }
+    const YFingerMinutiaNeighbors empty = templates::emptyNeighborList();
+    YFingerMinutiaNeighbors* lists = templates::neighborListsOf(subRecord);
+    for (YInt32 i = 0; i < subRecord.MinutiaeNeighbors.Count; ++i) {
+        YFingerMinutiaNeighbors& list = lists[i];
+        YInt32 kept = 0;
+        for (YInt32 k = 0; k < list.count; ++k)
+            if (templates::plainNeighborIndex(list.entries[k].index) < subRecord.Minutiae.Count)
+                list.entries[kept++] = list.entries[k];
+        for (YInt32 k = kept; k < list.count; ++k) list.entries[k] = empty.entries[k];
+        list.count = kept;
+    }
+}
+
 template <typename Group>
 YResult mergeInverted(const Group& p, YFingerSubRecord& subRecord, YFingerSubRecord& inverted, const MergeRules& r)
 {
@@ -151,6 +174,7 @@ YResult mergeInverted(const Group& p, YFingerSubRecord& subRecord, YFingerSubRec
     for (YFingerSubRecord* one : {&subRecord, &inverted}) {
         Y_RETURN_IF_FAILED(removeBadMinutiae(p, r.w, r.h, r.orientations, *one, r.limX, r.limY));
         TruncateSubRecord(*one, r.maxMinutiae);
+        markNeighborsMoved(*one);
     }
     return 0;
 }

@@ -358,4 +358,110 @@ TEST(FingerExtract, MaxCroppedSizeKeepsAWindowOfTheAllowedArea)
     }
 }
 
+
+// A corner of a print small enough for the sanitizer build: every stage runs, for a
+// finger and for a palm extractor whose blocked values are enabled, and the record
+// updates from the same image without moving a feature.
+TEST(FingerExtract, EveryStageRunsOnASmallPrint)
+{
+    const int w = 128, h = 128;
+    const std::vector<uint8_t> pixels = PrintCorner(LoopImpression(500), w, h, 180, 180);
+    for (const bool palm : {false, true}) {
+        SCOPED_TRACE(palm ? "palm" : "finger");
+        const Object extractor = MakeFingerExtractor(palm);
+        FingerExtractor& settings = SettingsOf(extractor);
+        settings.EnableBlockedParams = Y_TRUE;
+        settings.TemplateSize = YFINGEREX_TEMPLATE_SIZE_LARGE;
+        settings.UseQuality = Y_TRUE;
+        settings.UseSubRecordQualities = Y_TRUE;
+        settings.ExtractQualities = Y_TRUE;
+        settings.MinMinutiaCount = 5;
+        settings.QualityThreshold = 0;
+        const Image image = GrayImage(w, h, pixels, 500);
+        const Extraction made = palm ? Extract(extractor, image, 20, 10) : Extract(extractor, image);
+        ASSERT_EQ(made.result, 0);
+        ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+        const YFingerRecord& record = RecordOf(made.record);
+        EXPECT_EQ(record.subRecordFlags, 31);
+        EXPECT_GT(record.subRecords[yfsrLightSubRecord].Minutiae.Count, 0);
+        EXPECT_EQ(record.minutiaFormat, yfmfQuality | yfmfCurvature | yfmfG);
+        const std::vector<YFingerMinutia> before = MinutiaeOf(record.subRecords[yfsrSubRecord]);
+        ASSERT_EQ(YFingerExtractorUpdateRecord(extractor.get(), GrayImage(w, h, pixels, 500).get(), made.record.get()),
+                  0);
+        EXPECT_EQ(MinutiaeOf(record.subRecords[yfsrSubRecord]), before);
+    }
+}
+
+
+// Neighbour entries name minutiae of their own sub-record.
+bool NeighborsInRange(const YFingerSubRecord& subRecord)
+{
+    for (YInt32 i = 0; i < subRecord.MinutiaeNeighbors.Count; ++i) {
+        const YFingerMinutiaNeighbors& list = y::templates::neighborListsOf(subRecord)[i];
+        for (YInt32 k = 0; k < list.count; ++k)
+            if (y::templates::plainNeighborIndex(list.entries[k].index) >= subRecord.Minutiae.Count) return false;
+    }
+    return true;
+}
+
+// With a minutia type, the twins of a sub-record exchange minutiae and are filtered and
+// truncated afterwards; a sub-record whose twin the template size leaves out is filtered
+// and truncated as it is found, and the exchanged lists name minutiae that exist.
+TEST(FingerExtract, AMinutiaTypeKeepsEverySubRecordWithinItsLimits)
+{
+    const Impression impression = LoopImpression(500);
+    const std::vector<uint8_t> pixels = PrintCorner(impression, 128, 128, 180, 180);
+    for (const YInt32 templateSize : {YFINGEREX_TEMPLATE_SIZE_SMALL, YFINGEREX_TEMPLATE_SIZE_LARGE}) {
+        SCOPED_TRACE(templateSize);
+        const Object extractor = MakeFingerExtractor();
+        FingerExtractor& settings = SettingsOf(extractor);
+        settings.ExtractMinutiaType = YFINGEREX_MINUTIA_TYPE_END;
+        settings.TemplateSize = templateSize;
+        settings.UseQuality = Y_FALSE;
+        settings.UseSubRecordQualities = Y_FALSE;
+        settings.MaxMinutiaCount = 6;
+        settings.MinMinutiaCount = 1;
+        const Extraction made = Extract(extractor, GrayImage(128, 128, pixels, 500));
+        ASSERT_EQ(made.result, 0);
+        ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+        for (const YFingerSubRecord& subRecord : RecordOf(made.record).subRecords) {
+            EXPECT_LE(subRecord.Minutiae.Count, 6);
+            EXPECT_TRUE(NeighborsInRange(subRecord));
+        }
+        YSizeType size = 0;
+        EXPECT_EQ(YFingerRecordGetSize(made.record.get(), 0, &size), 0);
+    }
+}
+
+
+// A 24 x 24 corner of a print at 50 ppi processed at 1500 ppi: a minutia in the right
+// half of the last image column rounds to a record position the image does not hold.
+// It is kept at the image's last position, and the record saves.
+TEST(FingerExtract, FeaturesAtTheImagesEdgeStayInsideIt)
+{
+    SKIP_EXTRACTION_UNDER_SANITIZERS();
+    const Object extractor = MakeFingerExtractor();
+    FingerExtractor& settings = SettingsOf(extractor);
+    settings.ProcHorzResolution = 1500;
+    settings.ProcVertResolution = 1500;
+    settings.Crop = Y_FALSE;
+    settings.TemplateSize = YFINGEREX_TEMPLATE_SIZE_SMALL;
+    settings.UseQuality = Y_FALSE;
+    settings.UseSubRecordQualities = Y_FALSE;
+    settings.MinMinutiaCount = 0;
+    const Extraction made = Extract(extractor, GrayImage(24, 24, PrintCorner(LoopImpression(500), 24, 24, 210, 294), 50));
+    ASSERT_EQ(made.status, YFINGEREX_STATUS_EXTRACTED);
+    const YFingerRecord& record = RecordOf(made.record);
+    bool atTheEdge = false;
+    for (const YFingerMinutia& minutia : MinutiaeOf(record.subRecords[yfsrSubRecord])) {
+        EXPECT_TRUE(y::templates::minutiaValid(record, minutia)) << minutia.x << ", " << minutia.y;
+        atTheEdge = atTheEdge || minutia.x == 234; // the last position inside 24 pixels at 50 ppi
+    }
+    EXPECT_TRUE(atTheEdge);
+    YSizeType size = 0;
+    ASSERT_EQ(YFingerRecordGetSize(made.record.get(), 0, &size), 0);
+    std::vector<YByte> saved(size);
+    EXPECT_EQ(YFingerRecordSaveToMemory(made.record.get(), saved.data(), size, 0, &size), 0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "finger_extractor.h"
 
 #include "core/YList.h"
+#include "support/counting_allocator.h"
 
 namespace {
 
@@ -153,6 +154,60 @@ TEST(FingerUpdate, LazilyReadRecordsAndMinutiaTypeMergesKeepTheirMinutiae)
     SettingsOf(extractor).ExtractMinutiaType = YFINGEREX_MINUTIA_TYPE_END;
     ASSERT_EQ(YFingerExtractorUpdateRecord(extractor.get(), ImageOf(LoopImpression(500, 3)).get(), lazy.get()), 0);
     ExpectSameFeatures(Features(RecordOf(made.record)), RecordOf(lazy));
+}
+
+} // namespace
+
+namespace {
+
+using namespace ytest;
+
+// Memory running out at any point of an update fails the call and leaves the caller's
+// features where they were; at any point of an extraction it fails the call and hands
+// out nothing. The sanitizer build shows that nothing leaks on the way out.
+TEST(FingerUpdate, RunningOutOfMemoryLosesNothing)
+{
+    Y_REQUIRE_ALLOCATION_COUNTING();
+    const Object extractor = MakeFingerExtractor();
+    // At 250 ppi the processing images cannot hold the minutia's odd position.
+    SettingsOf(extractor).ProcHorzResolution = 250;
+    SettingsOf(extractor).ProcVertResolution = 250;
+    SettingsOf(extractor).Crop = Y_FALSE;
+    SettingsOf(extractor).MinMinutiaCount = 0;
+    SettingsOf(extractor).QualityThreshold = 0;
+    const Image image = WhiteImage(80, 80, 500);
+    const Object record = RecordOfProduct(256);
+    const YFingerMinutia minutia{31, 17, 1, 10, 0, 255, 255};
+    ASSERT_EQ(Y_LIST_ADD(RecordOf(record).subRecords[yfsrSubRecord].Minutiae, YFingerMinutia, &minutia), 0);
+    const YFingerMinutiaNeighbors empty = y::templates::emptyNeighborList();
+    ASSERT_EQ(Y_LIST_ADD(RecordOf(record).subRecords[yfsrSubRecord].MinutiaeNeighbors, YFingerMinutiaNeighbors, &empty),
+              0);
+    const Features before(RecordOf(record));
+    // Every allocation early on, then more and more sparsely up to the end.
+    bool updated = false, extracted = false;
+    for (std::size_t successes = 0; !(updated && extracted); successes += 1 + successes / 16) {
+        SCOPED_TRACE(successes);
+        if (!updated) {
+            AllocationFailure failure(successes);
+            const YResult result = YFingerExtractorUpdateRecord(extractor.get(), image.get(), record.get());
+            updated = !failure.failed();
+            if (!updated) {
+                EXPECT_EQ(result, -4);
+            }
+        }
+        ExpectSameFeatures(before, RecordOf(record));
+        if (!extracted) {
+            Extraction made;
+            {
+                AllocationFailure failure(successes);
+                made = Extract(extractor, image);
+                extracted = !failure.failed();
+            }
+            // A failed allocation that a stage works around still gives a record.
+            EXPECT_TRUE(made.result == 0 || made.result == -4) << made.result;
+            EXPECT_EQ(made.record != nullptr, made.result == 0);
+        }
+    }
 }
 
 } // namespace

@@ -72,6 +72,17 @@ inline Impression LoopImpression(int resolution, uint64_t seed = 1, double rotat
     return MakeImpression(SharedSyntheticPrint(PrintPattern::Loop), settings);
 }
 
+// The w x h pixels of the impression from (left, top) on.
+inline std::vector<uint8_t> PrintCorner(const Impression& impression, int w, int h, int left, int top)
+{
+    std::vector<uint8_t> pixels(std::size_t(w) * std::size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] =
+                impression.pixels[std::size_t(top + y) * std::size_t(impression.width) + std::size_t(left + x)];
+    return pixels;
+}
+
 struct Extraction {
     YResult result = 0;
     YExtractionStatus status = yesNone;
