@@ -241,10 +241,12 @@ std::vector<YFingerMinutia> mainMinutiae(HYFingerRecord hRecord)
 
 // An update from the image keeps the record's minutiae where they are; it refuses a
 // record of the other kind or of another product than the normal extractor's.
-void update(HYObject hExtractor, HYImage hImage, HYFingerRecord hRecord, const Settings& s)
+void update(HYObject hExtractor, HYImage hImage, HYFingerRecord hRecord, const Settings& s, bool lazilyRead)
 {
     YFingerRecord& record = *y::templates::fingerRecordOf(hRecord);
-    require(YFingerSubRecordUpdate(y::templates::handleOfSubRecord(record.subRecords[yfsrSubRecord])) == 0);
+    const YResult decoded = YFingerSubRecordUpdate(y::templates::handleOfSubRecord(record.subRecords[yfsrSubRecord]));
+    require(decoded == 0 || (lazilyRead && decoded == -13));
+    if (decoded < 0) return;
     const std::vector<YFingerMinutia> before = mainMinutiae(hRecord);
     const bool refused = !resolutionAccepted(s.horzResolution) || !resolutionAccepted(s.vertResolution) ||
                          y::templates::isPalmRecord(record) != s.palm || record.cbeffProductType != 256;
@@ -253,7 +255,9 @@ void update(HYObject hExtractor, HYImage hImage, HYFingerRecord hRecord, const S
         require(result == -10);
         return;
     }
-    require(result == 0);
+    // A lazily read record meets a malformed sub-record only when it is first decoded.
+    require(result == 0 || (lazilyRead && result == -13));
+    if (result < 0) return;
     const std::vector<YFingerMinutia> after = mainMinutiae(hRecord);
     require(after.size() == before.size());
     for (size_t i = 0; i < after.size(); ++i)
@@ -262,8 +266,9 @@ void update(HYObject hExtractor, HYImage hImage, HYFingerRecord hRecord, const S
 }
 
 // Light and small records of any record: refused only for a source that is not a
-// large record of the normal extractor (light) and never (small).
-void deriveRecords(HYFingerRecord hRecord, const Settings& s)
+// large record of the normal extractor (light) and never (small), unless a lazily
+// read record's light sub-records turn out malformed.
+void deriveRecords(HYFingerRecord hRecord, const Settings& s, bool lazilyRead)
 {
     const YFingerRecord& source = *y::templates::fingerRecordOf(hRecord);
     HYFingerRecord hLight = nullptr;
@@ -271,7 +276,7 @@ void deriveRecords(HYFingerRecord hRecord, const Settings& s)
                                                             s.withRidgeCounts ? Y_TRUE : Y_FALSE, &hLight);
     const Object lightRecord(hLight);
     const bool large = source.cbeffProductType == 256 && source.subRecordFlags == 31;
-    require(large ? light == 0 || light == -4 : light == -10);
+    require(large ? light == 0 || light == -4 || (lazilyRead && light == -13) : light == -10);
     if (light == 0) {
         const YFingerRecord& made = *y::templates::fingerRecordOf(hLight);
         require(made.cbeffProductType == 512 && made.subRecordFlags == (s.withoutInverted ? 0 : 1));
@@ -280,13 +285,13 @@ void deriveRecords(HYFingerRecord hRecord, const Settings& s)
     HYFingerRecord hSmall = nullptr;
     const YResult small = YFingerExtractorCreateSmallRecord(hRecord, &hSmall);
     const Object smallRecord(hSmall);
-    require(small == 0 || small == -4);
+    require(small == 0 || small == -4 || (lazilyRead && small == -13));
     YBool isSmall = Y_FALSE;
     if (small == 0) require(YFingerExtractorIsSmallRecord(hSmall, &isSmall) == 0 && isSmall == Y_TRUE);
 }
 
 // Generalises the first three to ten records; records of the other kind are refused.
-void generalize(HYObject hExtractor, const std::vector<HYFingerRecord>& records, bool palm)
+void generalize(HYObject hExtractor, const std::vector<HYFingerRecord>& records, bool palm, bool lazilyRead)
 {
     if (records.size() < 3) return;
     const YInt32 count = YInt32(std::min<size_t>(records.size(), 10));
@@ -302,7 +307,7 @@ void generalize(HYObject hExtractor, const std::vector<HYFingerRecord>& records,
         require(result == -10 && hMade == nullptr);
         return;
     }
-    require(result == 0 || result == -4);
+    require(result == 0 || result == -4 || (lazilyRead && result == -13));
     if (result < 0) return;
     if (status == YFINGEREX_STATUS_EXTRACTED) {
         require(hMade != nullptr && base >= 0 && base < count);
@@ -336,16 +341,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (extracted != nullptr) {
             // Derived records come from the record as extracted, before the update
             // keeps only its main sub-record.
-            deriveRecords(extracted.get(), settings);
-            update(hExtractor, image.get(), extracted.get(), settings);
+            deriveRecords(extracted.get(), settings, false);
+            update(hExtractor, image.get(), extracted.get(), settings, false);
             handles.push_back(extracted.get());
         }
         for (const Object& record : records) {
-            deriveRecords(record.get(), settings);
-            update(hExtractor, image.get(), record.get(), settings);
+            deriveRecords(record.get(), settings, settings.noCopy);
+            update(hExtractor, image.get(), record.get(), settings, settings.noCopy);
             handles.push_back(record.get());
         }
-        generalize(hExtractor, handles, palm);
+        generalize(hExtractor, handles, palm, settings.noCopy);
     }
 #ifdef VIGILUX_FUZZ_COUNTS_ALLOCATIONS
     constexpr size_t allocationLimit = size_t{256} << 20;
