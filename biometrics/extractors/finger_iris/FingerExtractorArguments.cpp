@@ -1,7 +1,8 @@
-// The argument checks of the finger extractor's extraction and update: which images,
-// impression types, positions and records each kind of extractor accepts.
+// The argument checks of the finger extractor's extraction, update and generalisation:
+// which images, impression types, positions and records each kind of extractor accepts.
 #include "biometrics/extractors/finger_iris/FingerExtractorInternal.h"
 #include "biometrics/templates/YFingerRecord.h"
+#include "biometrics/extractors/finger_iris/finger/Generalization.h"
 #include "core/YCheck.h"
 #include "images/YImage.h"
 
@@ -20,6 +21,11 @@ bool impressionFitsKind(YInt32 impressionType, bool palm)
 {
     return palm ? impressionType >= firstPalmImpression && impressionType <= lastPalmImpression
                 : impressionType >= 0 && impressionType < firstPalmImpression;
+}
+
+bool recordFitsKind(HYObject hRecord, bool palm)
+{
+    return (y::instanceOf<YFingerRecord>(hRecord)->impressionType >= firstPalmImpression) == palm;
 }
 
 bool positionFitsImpression(YInt32 position, YInt32 impressionType)
@@ -50,9 +56,31 @@ YResult CheckUpdateArguments(HYFingerExtractor hExtractor, HYImage hImage, HYObj
     Y_CHECK_HANDLE(hImage, YGrayscaleImageTypeDescriptor());
     Y_CHECK_HANDLE(hRecord, YFingerRecordTypeDescriptor());
     Y_RETURN_IF_FAILED(CheckFingerImage(hImage, L"hImage"));
-    const bool palmRecord = y::instanceOf<YFingerRecord>(hRecord)->impressionType >= firstPalmImpression;
-    if (palmRecord != isPalmExtractor(hExtractor))
+    if (!recordFitsKind(hRecord, isPalmExtractor(hExtractor)))
         return y::raise(Y_ERROR_ARGUMENT,
                         L"The specified hRecord is non-palm and the specified hExtractor is palm or vice versa");
+    return Y_OK;
+}
+
+YResult CheckGeneralizeArguments(HYFingerExtractor hExtractor, YInt32 recordCount, const HYFingerRecord* arHRecords,
+                                 const void* pStatus, const void* pBaseTemplateIndex, const void* pHRecord)
+{
+    Y_CHECK_HANDLE(hExtractor, YFingerExtractorTypeDescriptor());
+    Y_CHECK_NOT_NULL(arHRecords);
+    Y_CHECK_NOT_NULL(pHRecord);
+    Y_CHECK_NOT_NULL(pBaseTemplateIndex);
+    Y_CHECK_NOT_NULL(pStatus);
+    if (recordCount < y::finger::minGeneralizedRecords || recordCount > y::finger::maxGeneralizedRecords)
+        return y::raiseOutOfRange(L"recordCount");
+    const bool palm = isPalmExtractor(hExtractor);
+    for (YInt32 i = 0; i < recordCount; ++i) {
+        // A missing or foreign element is answered like a bad handle argument, under the
+        // array's name.
+        Y_RETURN_IF_FAILED(y::checkHandle(arHRecords[i], YFingerRecordTypeDescriptor(), L"arHRecords"));
+        if (!recordFitsKind(arHRecords[i], palm))
+            return y::raise(Y_ERROR_ARGUMENT,
+                            L"One of elements in arHRecords is non-palm and the specified hExtractor is palm or vice "
+                            L"versa");
+    }
     return Y_OK;
 }

@@ -71,3 +71,9 @@ YResult CheckExtractArguments(HYFingerExtractor hExtractor, HYImage hImage, YInt
 // record handle, the image's content (CheckFingerImage), then the record's kind against
 // the extractor's.
 YResult CheckUpdateArguments(HYFingerExtractor hExtractor, HYImage hImage, HYObject hRecord);
+
+// The argument checks of a generalisation, in order: the extractor, the array, the
+// three out-pointers, a count of 3 to 10, then each element: a finger record handle
+// (-11 or -10 under the name arHRecords) of the extractor's kind.
+YResult CheckGeneralizeArguments(HYFingerExtractor hExtractor, YInt32 recordCount, const HYFingerRecord* arHRecords,
+                                 const void* pStatus, const void* pBaseTemplateIndex, const void* pHRecord);

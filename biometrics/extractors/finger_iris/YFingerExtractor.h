@@ -146,6 +146,41 @@ YResult YFingerExtractorExtract(HYFingerExtractor hExtractor, HYImage hImage, YI
  * the record carries the main sub-record alone, with qualities of 255. */
 YResult YFingerExtractorUpdateRecord(HYFingerExtractor hExtractor, HYImage hImage, HYFingerRecord hRecord);
 
+/* Generalisation and derived records. */
+
+/* Merges 3 to 10 records of one finger (arHRecords, recordCount) into one: each
+ * ordered pair is compared by a finger record matcher of the extractor's kind (the
+ * extractor's Mode, GeneralizationThreshold and GeneralizationMaximalRotation), and the
+ * minutiae most records agree on are kept, in the frame of the record that agrees best
+ * with the others, whose index goes to *pBaseTemplateIndex (-1 when no record was
+ * made). *pStatus is 1 with a new record in *pHRecord, or 90 (fewer main-sub-record
+ * minutiae than GeneralizationMinMinutiaCount) or 200 (some pair of the records did not
+ * match) with *pHRecord NULL; both are outcomes, not errors. The given records are not
+ * changed. Checks in order: hExtractor; arHRecords, pHRecord, pBaseTemplateIndex, pStatus
+ * (-11); recordCount 3..10 (-12 "recordCount is out of range"); each element a finger
+ * record (-11 or -10 under the name arHRecords) of the extractor's kind (-10). */
+YResult YFingerExtractorGeneralizeEx(HYFingerExtractor hExtractor, YInt32 recordCount,
+                                     const HYFingerRecord* arHRecords, YExtractionStatus* pStatus,
+                                     YInt32* pBaseTemplateIndex, HYFingerRecord* pHRecord);
+/* YFingerExtractorGeneralizeEx without the status: no record and a base index of -1
+ * whenever the status is not 1. */
+YResult YFingerExtractorGeneralize(HYFingerExtractor hExtractor, YInt32 recordCount, const HYFingerRecord* arHRecords,
+                                   HYFingerRecord* pHRecord, YInt32* pBaseTemplateIndex);
+
+/* A light record (CBEFF product type 512) from a large record of the normal extractor
+ * (product type 256, all six sub-records, else -10): its main sub-record holds the
+ * source's light sub-record, its inverted one (unless withoutInverted) the light
+ * inverted sub-record; the ridge counts and the ridge-counts type only when
+ * withRidgeCounts. Size, resolutions, position, impression type, pattern class,
+ * quality, G, minutia format, singular points and block orientations are the
+ * source's. */
+YResult YFingerExtractorCreateLightRecord(HYFingerRecord hRecord, YBool withoutInverted, YBool withRidgeCounts,
+                                          HYFingerRecord* pHLightRecord);
+/* A small record (no sub-record but the main one) of any finger record: its main
+ * sub-record holds the source's light sub-record with its ridge counts; the product
+ * type, the ridge-counts type and the fields of a light record are the source's. */
+YResult YFingerExtractorCreateSmallRecord(HYFingerRecord hRecord, HYFingerRecord* pHSmallRecord);
+
 Y_END_C_DECLS
 
 #endif

@@ -202,25 +202,6 @@ YResult copyBaseFields(const YFingerRecord& base, HYFingerRecord* pHRecord)
     return Y_OK;
 }
 
-YResult copyBaseSingularPoints(const YFingerRecord& base, YFingerRecord& out)
-{
-    for (YInt32 i = 0; i < base.Cores.Count; ++i)
-        Y_RETURN_IF_FAILED(Y_LIST_ADD(out.Cores, YFingerCore, &static_cast<const YFingerCore*>(base.Cores.Items)[i]));
-    for (YInt32 i = 0; i < base.Deltas.Count; ++i)
-        Y_RETURN_IF_FAILED(
-            Y_LIST_ADD(out.Deltas, YFingerDelta, &static_cast<const YFingerDelta*>(base.Deltas.Items)[i]));
-    for (YInt32 i = 0; i < base.DoubleCores.Count; ++i)
-        Y_RETURN_IF_FAILED(Y_LIST_ADD(out.DoubleCores, YFingerDoubleCore,
-                                      &static_cast<const YFingerDoubleCore*>(base.DoubleCores.Items)[i]));
-    const int64_t blockBytes = int64_t{base.boWidth} * base.boHeight;
-    if (blockBytes > 0) {
-        Y_RETURN_IF_FAILED(templates::reserveBlockOrientations(out, YUInt32(blockBytes)));
-        std::copy(base.blockOrientations, base.blockOrientations + blockBytes, out.blockOrientations);
-        out.boWidth = base.boWidth;
-        out.boHeight = base.boHeight;
-    }
-    return Y_OK;
-}
 
 YResult generalize(const SavedRecord* saved, const ComparisonTable& table, YInt32 base, HYFingerRecord* pHRecord)
 {
@@ -241,12 +222,33 @@ YResult generalize(const SavedRecord* saved, const ComparisonTable& table, YInt3
         Y_RETURN_IF_FAILED(templates::updateSubRecord(out, out.subRecords[kind]));
         VoteRidgeCounts(out.subRecords[kind], records, kind, indices[size_t(kind)]);
     }
-    Y_RETURN_IF_FAILED(copyBaseSingularPoints(baseRecord, out));
+    Y_RETURN_IF_FAILED(CopySingularPoints(baseRecord, out));
     *pHRecord = generalized.release();
     return Y_OK;
 }
 
 } // namespace
+
+YResult CopySingularPoints(const YFingerRecord& source, YFingerRecord& target)
+{
+    for (YInt32 i = 0; i < source.Cores.Count; ++i)
+        Y_RETURN_IF_FAILED(
+            Y_LIST_ADD(target.Cores, YFingerCore, &static_cast<const YFingerCore*>(source.Cores.Items)[i]));
+    for (YInt32 i = 0; i < source.Deltas.Count; ++i)
+        Y_RETURN_IF_FAILED(
+            Y_LIST_ADD(target.Deltas, YFingerDelta, &static_cast<const YFingerDelta*>(source.Deltas.Items)[i]));
+    for (YInt32 i = 0; i < source.DoubleCores.Count; ++i)
+        Y_RETURN_IF_FAILED(Y_LIST_ADD(target.DoubleCores, YFingerDoubleCore,
+                                      &static_cast<const YFingerDoubleCore*>(source.DoubleCores.Items)[i]));
+    const int64_t blockBytes = int64_t{source.boWidth} * source.boHeight;
+    if (blockBytes > 0 && source.blockOrientations != nullptr) {
+        Y_RETURN_IF_FAILED(templates::reserveBlockOrientations(target, YUInt32(blockBytes)));
+        std::copy(source.blockOrientations, source.blockOrientations + blockBytes, target.blockOrientations);
+        target.boWidth = source.boWidth;
+        target.boHeight = source.boHeight;
+    }
+    return Y_OK;
+}
 
 YInt32 ChooseBaseRecord(const ComparisonTable& table)
 {

@@ -26,6 +26,11 @@ struct ComparisonTable {
     const YFingerMatchingDetails& at(YInt32 probe, YInt32 gallery) const { return *comparisons[probe * n + gallery]; }
 };
 
+// Appends the source's cores, deltas and double cores to the target's lists and gives
+// it a copy of the source's block orientations when it has any: what a generalised
+// record takes from its base, and a light or small record from its source.
+YResult CopySingularPoints(const YFingerRecord& source, YFingerRecord& target);
+
 // The base: the record whose comparison scores, as probe and as gallery, sum highest
 // (the lowest index on ties); -1 when some comparison scored 0 or no sum is positive.
 YInt32 ChooseBaseRecord(const ComparisonTable& table);
