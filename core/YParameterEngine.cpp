@@ -181,7 +181,7 @@ YResult checkAllowed(const YParameterDescriptor& parameter, const void* value)
             return y::raise(Y_ERROR_ARGUMENT_OUT_OF_RANGE,
                             L"Value pValue points to is greater than maximal parameter value");
     }
-    if (parameter.getStdValueProc != nullptr) {
+    if (parameter.getStdValueProc != nullptr && !parameter.stdValuesSuggestedOnly) {
         YBool isStdValue = Y_FALSE;
         Y_RETURN_IF_FAILED(YParameterIsStdValue(value, parameter.valueType, parameter.arrayLength,
                                                 parameter.getStdValueProc, &isStdValue));

@@ -98,6 +98,7 @@ struct YParameterDescriptor_ {
     YParameterGetProc getProc;
     YParameterSetProc setProc;
     YParameterGetStdValueProc getStdValueProc;
+    YBool stdValuesSuggestedOnly; /* the standard values are offered, a set does not check them */
     YInt32 childCount; /* members of a group */
     const YParameterDescriptor* children;
 };

@@ -198,6 +198,7 @@ public:
                      .getProc = nullptr,
                      .setProc = nullptr,
                      .getStdValueProc = nullptr,
+                     .stdValuesSuggestedOnly = Y_FALSE,
                      .childCount = 0,
                      .children = nullptr},
           hasStorage(home != ParameterHome::procedures)
@@ -232,6 +233,15 @@ public:
         static_assert(std::is_same_v<std::remove_cv_t<decltype(Table[0].value)>, Value>,
                       "standard values have the parameter's type");
         return with([](ParameterDeclaration& declaration) { declaration.descriptor.getStdValueProc = &standardValuesOf<Table>; });
+    }
+
+    // Standard values offered to callers (names, counts) that a set does not enforce:
+    // for a profile selector whose unlisted values mean "the defaults".
+    template <const auto& Table>
+    constexpr ParameterDeclaration suggestedValues() const
+    {
+        return standardValues<Table>().with(
+            [](ParameterDeclaration& declaration) { declaration.descriptor.stdValuesSuggestedOnly = Y_TRUE; });
     }
 
     template <auto Procedure>
@@ -336,6 +346,7 @@ constexpr GroupDeclaration<Enclosing> parameterGroup(YUInt16 id, const YWChar* n
                                                      .getProc = nullptr,
                                                      .setProc = nullptr,
                                                      .getStdValueProc = nullptr,
+                                                     .stdValuesSuggestedOnly = Y_FALSE,
                                                      .childCount = static_cast<YInt32>(std::size(members.items)),
                                                      .children = members.items}};
 }

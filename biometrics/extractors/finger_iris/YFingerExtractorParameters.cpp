@@ -282,7 +282,7 @@ constexpr auto rootMembers = y::parameterList<FingerExtractor>(
     Y_TOP_PARAM(ProcVertResolution, ypvtInt32, YFINGEREX_PARAMETER_PROC_VERT_RESOLUTION).minimum(&zero),
     Y_TOP_PARAM(HelpStretch, ypvtBoolean, YFINGEREX_PARAMETER_HELP_STRETCH),
     Y_TOP_PARAM(Mode, ypvtUInt32, YFINGEREX_PARAMETER_MODE)
-        .standardValues<y::matchers::scannerModes>()
+        .suggestedValues<y::matchers::scannerModes>()
         .setter<setMode>(),
     Y_TOP_PARAM(ExtractSingularPoints, ypvtBoolean, YFINGEREX_PARAMETER_EXTRACT_SINGULAR_POINTS)
         .setter<setExtractSingularPoints>(),

@@ -447,6 +447,19 @@ TEST_F(FingerExtractorParameters, ModeRewritesBothGroupsButKeepsProfileIndepende
     EXPECT_EQ(get<YUInt32>(YFINGEREX_PARAMETER_MODE), 0u);
 }
 
+TEST_F(FingerExtractorParameters, AnUnlistedModeIsStoredWithTheGeneralProfile)
+{
+    ASSERT_EQ(set<YUInt32>(YFINGEREX_PARAMETER_MODE, 300u), 0);
+    ASSERT_EQ(set<YUInt32>(YFINGEREX_PARAMETER_MODE, 12345u), 0);
+    EXPECT_EQ(get<YUInt32>(YFINGEREX_PARAMETER_MODE), 12345u);
+    EXPECT_EQ(get<YByte>(10711), 130); // BinarizationThreshold1 of the general profile, not 300's 102
+    EXPECT_EQ(get<YInt32>(10501), 12);
+
+    // The other values with standard lists still refuse what is not on them.
+    EXPECT_EQ(set<YInt32>(YFINGEREX_PARAMETER_TEMPLATE_SIZE, 100), -10);
+    EXPECT_EQ(set<YInt32>(YFINGEREX_PARAMETER_RETURNED_IMAGE, 3), -10);
+}
+
 TEST_F(FingerExtractorParameters, ModeOffersTheScannerProfilesAsStandardValues)
 {
     YInt32 count = 0;
