@@ -22,9 +22,9 @@ TEST(NegativePoolTest, WindowsAreReadBackFromTheIntegralsUprightAndMirrored)
 {
     const GrayImage picture = numberedPicture();
     const NegativePool pool({picture});
-    // Three contrasts, each upright and mirrored, then the blurred picture at two.
-    ASSERT_EQ(pool.levels().size(), 8u);
-    EXPECT_EQ(pool.windowCount(), 8u * 7u * 3u);
+    // Three contrasts, each upright and mirrored.
+    ASSERT_EQ(pool.levels().size(), 6u);
+    EXPECT_EQ(pool.windowCount(), 6u * 7u * 3u);
 
     const int x = 4, y = 2;
     const Window upright = pool.windowAt({0, x, y});
@@ -35,24 +35,6 @@ TEST(NegativePoolTest, WindowsAreReadBackFromTheIntegralsUprightAndMirrored)
             ASSERT_EQ(upright[at], picture.at(x + wx, y + wy)) << wx << "," << wy;
             ASSERT_EQ(mirrored[at], picture.at(picture.width - 1 - (x + wx), y + wy)) << wx << "," << wy;
         }
-    }
-}
-
-TEST(NegativePoolTest, TheBlurredVariantIsSmoothAndKeepsTheMean)
-{
-    // A checkerboard of 0 and 200 in 2 x 2 cells blurs to near its mean, 100.
-    GrayImage board{40, 40, {}};
-    for (int y = 0; y < board.height; ++y)
-        for (int x = 0; x < board.width; ++x) board.pixels.push_back(((x / 2 + y / 2) % 2) ? 200 : 0);
-    const NegativePool pool({board});
-    // Eight pyramids of equal depth; the seventh is the blurred picture at its contrast.
-    ASSERT_EQ(pool.levels().size() % 8, 0u);
-    const size_t blurredLevel = 6 * pool.levels().size() / 8;
-    ASSERT_EQ(pool.levels()[blurredLevel].width, board.width);
-    const Window w = pool.windowAt({blurredLevel, 8, 8});
-    for (uint8_t p : w) {
-        EXPECT_GE(p, 80);
-        EXPECT_LE(p, 120);
     }
 }
 

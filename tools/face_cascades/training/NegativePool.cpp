@@ -10,7 +10,6 @@ namespace {
 
 constexpr double pyramidFactor = 1.25;
 constexpr double contrastVariants[] = {1.0, 1.0 / 3, 2.0};
-constexpr double blurredContrastVariants[] = {1.0, 1.0 / 3};
 
 GrayImage withContrast(const GrayImage& image, double contrast)
 {
@@ -48,35 +47,6 @@ GrayImage scaledDown(const GrayImage& image, double factor)
     return out;
 }
 
-// Three passes of a box blur of radius 2 across and down (close to a Gaussian of sigma
-// 2.45), edges clamped: the out-of-focus backgrounds of camera frames, smoother than
-// any of the pictures' own regions.
-GrayImage blurred(const GrayImage& image)
-{
-    constexpr int radius = 2;
-    GrayImage out = image;
-    auto pass = [&](bool across) {
-        const GrayImage in = out;
-        for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x) {
-                int sum = 0;
-                for (int d = -radius; d <= radius; ++d) {
-                    const int sx = across ? std::clamp(x + d, 0, image.width - 1) : x;
-                    const int sy = across ? y : std::clamp(y + d, 0, image.height - 1);
-                    sum += in.at(sx, sy);
-                }
-                out.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)] =
-                    static_cast<uint8_t>((sum + radius) / (2 * radius + 1));
-            }
-        }
-    };
-    for (int i = 0; i < 3; ++i) {
-        pass(true);
-        pass(false);
-    }
-    return out;
-}
-
 GrayImage mirrored(const GrayImage& image)
 {
     GrayImage out = image;
@@ -107,26 +77,21 @@ std::vector<int32_t> integralOf(const GrayImage& image)
 NegativePool::NegativePool(const std::vector<GrayImage>& pictures, Variants variants)
 {
     const bool all = variants == Variants::all;
-    auto addPyramid = [&](GrayImage level) {
-        while (level.width >= windowSize && level.height >= windowSize) {
-            PoolLevel pooled{level.width, level.height, integralOf(level)};
-            cumulative_.push_back(windowCount() + pooled.windowCount());
-            levels_.push_back(std::move(pooled));
-            level = scaledDown(level, pyramidFactor);
-        }
-    };
     for (const GrayImage& picture : pictures) {
         for (bool mirror : {false, true}) {
             if (mirror && !all) continue;
             const GrayImage oriented = mirror ? mirrored(picture) : picture;
             for (double contrast : contrastVariants) {
                 if (contrast != 1.0 && !all) continue;
-                addPyramid(withContrast(oriented, contrast));
+                GrayImage level = withContrast(oriented, contrast);
+                while (level.width >= windowSize && level.height >= windowSize) {
+                    PoolLevel pooled{level.width, level.height, integralOf(level)};
+                    cumulative_.push_back(windowCount() + pooled.windowCount());
+                    levels_.push_back(std::move(pooled));
+                    level = scaledDown(level, pyramidFactor);
+                }
             }
         }
-        if (!all) continue;
-        const GrayImage soft = blurred(picture);
-        for (double contrast : blurredContrastVariants) addPyramid(withContrast(soft, contrast));
     }
     if (levels_.empty()) throw std::invalid_argument("no face-free picture holds a 24 x 24 window");
 }

@@ -1,7 +1,7 @@
 // The face-free windows the negatives are bootstrapped from: every window of every level
 // of an image pyramid (factor 1.25 down to 24 pixels) of each face-free picture, the
 // pictures also taken at a third and at twice their contrast and each of those also
-// mirrored, and blurred at their own and at a third of their contrast, as integral images from which the cascade so far is evaluated in place. Only
+// mirrored, as integral images from which the cascade so far is evaluated in place. Only
 // the integrals are kept (a window's pixels are read back from them): the pool is the
 // trainer's largest memory.
 #pragma once
@@ -33,8 +33,8 @@ struct PoolWindow {
 
 class NegativePool {
 public:
-    // With variants, each picture is also taken mirrored, at a third and twice its
-    // contrast and blurred; without, as it is (for profiling a cascade on given pictures). Throws
+    // With variants, each picture is also taken mirrored and at a third and twice its
+    // contrast; without, as it is (for profiling a cascade on given pictures). Throws
     // std::invalid_argument when no picture holds a 24 x 24 window.
     enum class Variants { all, none };
     explicit NegativePool(const std::vector<GrayImage>& pictures, Variants variants = Variants::all);
