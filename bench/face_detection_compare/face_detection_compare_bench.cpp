@@ -11,6 +11,11 @@
 // mean and 90th-percentile milliseconds per frame; recall with the contrast scaled about
 // each frame's mean by 0.25, 0.5 and 2; for ours, the median distance from the box's
 // upper quarter points to the marked eyes, in eye distances.
+//
+// With VIGILUX_COMPARE_SAVE_DIR set, the face-free tiles are written there as PNG
+// ("tile-<n>.png"), and every window that our detector accepts on them as a crop
+// ("false-<setting>-<tile>-<n>.png"): the pictures to look at when false detections are
+// to be cut.
 #include "bench/face_detection_compare/CompareFrames.h"
 #include "bench/face_detection_compare/CompareScoring.h"
 #include "biometrics/extractors/face/YFaceExtractor.h"
@@ -20,10 +25,13 @@
 #include "support/face_media.h"
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -145,10 +153,28 @@ cv::Mat withContrast(const cv::Mat& gray, double factor)
     return scaled;
 }
 
-Row run(Detector detect, const std::vector<Frame>& frames)
+// Writes a face-free tile and the crops of the windows accepted on it, when asked to.
+void saveFalseDetections(const char* label, int tile, const cv::Mat& gray, const std::vector<Box>& boxes)
+{
+    const char* dir = std::getenv("VIGILUX_COMPARE_SAVE_DIR");
+    if (dir == nullptr || *dir == '\0') return;
+    const std::string folder(dir);
+    cv::imwrite(folder + "/tile-" + std::to_string(tile) + ".png", gray);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const cv::Rect area = cv::Rect(static_cast<int>(boxes[i].x), static_cast<int>(boxes[i].y), static_cast<int>(boxes[i].width),
+                                       static_cast<int>(boxes[i].height)) &
+                              cv::Rect(0, 0, gray.cols, gray.rows);
+        if (area.empty()) continue;
+        cv::imwrite(folder + "/false-" + label + "-" + std::to_string(tile) + "-" + std::to_string(i) + ".png", gray(area));
+    }
+}
+
+// label names the run in the saved crops; empty: nothing saved.
+Row run(Detector detect, const std::vector<Frame>& frames, const std::string& label = "")
 {
     Row row;
     detect(frames.front().gray); // the first run builds the scales
+    int tile = 0;
     for (const Frame& frame : frames) {
         const auto start = std::chrono::steady_clock::now();
         const std::vector<Box> boxes = detect(frame.gray);
@@ -156,6 +182,8 @@ Row run(Detector detect, const std::vector<Frame>& frames)
         const compare::FrameScore score = compare::scoreFrame(frame.faces, boxes);
         if (frame.faceFree) {
             row.falseOnFaceFree += score.unmatched;
+            if (!label.empty()) saveFalseDetections(label.c_str(), tile, frame.gray, boxes);
+            ++tile;
             continue;
         }
         row.marked += static_cast<int>(frame.faces.size());
@@ -224,7 +252,8 @@ int main()
                     "extra", "mean ms", "p90 ms", "c 0.25", "c 0.5", "c 2", "eye error");
         for (const Setting& setting : settings) {
             OurDetector ours(setting);
-            print("Vigilux", setting.ours, run(std::ref(ours), frames), faceFreeMegapixels, true);
+            const std::string label = "miniod" + std::to_string(setting.minIod);
+            print("Vigilux", setting.ours, run(std::ref(ours), frames, label), faceFreeMegapixels, true);
             OpenCvDetector theirs(setting);
             print("OpenCV", setting.theirs, run(std::ref(theirs), frames), faceFreeMegapixels, false);
         }

@@ -4,7 +4,14 @@
 //
 //   face_cascades_train <training folder> <output folder> <work folder> [--seed N]
 //     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
-//     [--draws N]
+//     [--draws N] [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...]
+//     [--final-hit-rate R] [--profile FOLDER]
+//
+// --hit-rates, --false-alarms and --sizes give the stages' targets and largest feature counts,
+// the last entry holding for every later stage. --final-hit-rate raises the last stage's
+// threshold to keep that share of the positives reaching it, when the tables are written
+// (no retraining). --profile prints how far the windows of the pictures in FOLDER get
+// through the cascade, beside the same figures for the training pool.
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
@@ -24,6 +31,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -67,13 +75,47 @@ std::vector<GrayImage> readPictures(const std::string& folder)
     return pictures;
 }
 
+// A share: a number above 0 and at most 1.
+double shareOf(const std::string& option, const std::string& text)
+{
+    size_t used = 0;
+    const double value = std::stod(text, &used);
+    if (used != text.size() || !(value > 0 && value <= 1)) throw std::runtime_error(option + " takes shares above 0 and at most 1");
+    return value;
+}
+
+std::vector<std::string> commaList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+    return items;
+}
+
+void printProfile(const std::string& what, const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t seed,
+                  int threads)
+{
+    const CascadeProfile profile = profileCascade(stages, pool, 4000000, seed, threads);
+    std::cout << what << ": " << profile.featuresPerWindow << " features per window, " << profile.accepted
+              << " of the windows accepted; share reaching each stage:";
+    for (double r : profile.reach) std::cout << " " << r;
+    std::cout << std::endl;
+}
+
 int train(int argc, char** argv)
 {
     const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
     std::map<std::string, long> numbers{{"--seed", 22},       {"--threads", 2},     {"--positives", 12000},
                                         {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20},
                                         {"--draws", 200000000}};
+    std::map<std::string, std::string> texts{{"--hit-rates", "0.995"}, {"--false-alarms", "0.5"},
+                                             {"--sizes", "2,8,16,32,64,100"}, {"--final-hit-rate", ""},
+                                             {"--profile", ""}};
     for (int i = 4; i < argc; i += 2) {
+        if (texts.count(argv[i])) {
+            texts[argv[i]] = argv[i + 1];
+            continue;
+        }
         if (!numbers.count(argv[i]) || i + 1 >= argc) throw std::runtime_error(std::string("unknown option ") + argv[i]);
         numbers[argv[i]] = std::stol(argv[i + 1]);
         if (numbers[argv[i]] < 1) throw std::runtime_error(std::string(argv[i]) + " must be at least 1");
@@ -92,11 +134,32 @@ int train(int argc, char** argv)
     options.candidatesPerRound = static_cast<int>(numbers["--candidates"]);
     options.stageCount = static_cast<int>(std::min(numbers["--stages"], long{storedStageCount}));
     options.maxDrawsPerStage = static_cast<uint64_t>(numbers["--draws"]);
+    options.hitRates.clear();
+    for (const std::string& item : commaList(texts["--hit-rates"])) options.hitRates.push_back(shareOf("--hit-rates", item));
+    options.falseAlarmRates.clear();
+    for (const std::string& item : commaList(texts["--false-alarms"])) options.falseAlarmRates.push_back(shareOf("--false-alarms", item));
+    options.maxFeatures.clear();
+    for (const std::string& item : commaList(texts["--sizes"])) {
+        const int size = std::stoi(item);
+        if (size < 1) throw std::runtime_error("--sizes takes counts of at least 1");
+        options.maxFeatures.push_back(size);
+    }
+    if (options.hitRates.empty() || options.falseAlarmRates.empty() || options.maxFeatures.empty())
+        throw std::runtime_error("empty --hit-rates, --false-alarms or --sizes");
     std::filesystem::create_directories(workDir);
     options.checkpointPath = workDir + "/checkpoint.txt";
-    const std::vector<TrainedStage> stages =
+    std::vector<TrainedStage> stages =
         trainCascade(positives, pool, options, [](const std::string& line) { std::cout << line << std::endl; });
     if (stages.empty()) throw std::runtime_error("no stage trained");
+    if (!texts["--final-hit-rate"].empty()) {
+        const double finalHitRate = shareOf("--final-hit-rate", texts["--final-hit-rate"]);
+        if (tightenLastStage(stages, positives, finalHitRate))
+            std::cout << "the last stage's threshold is raised to keep " << finalHitRate << " of its positives" << std::endl;
+    }
+    printProfile("training pool", stages, pool, seed, options.threads);
+    if (!texts["--profile"].empty())
+        printProfile(texts["--profile"], stages, NegativePool(readPictures(texts["--profile"]), NegativePool::Variants::none), seed,
+                     options.threads);
 
     IntegerCascade tables = calibrateStages(realVoteStagesOf(stages));
     for (const std::string& note : tables.notes) std::cout << "  " << note << "\n";
@@ -126,7 +189,9 @@ int main(int argc, char** argv)
 {
     if (argc < 4 || argc % 2 != 0) {
         std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
-                     "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n";
+                     "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n"
+                     "         [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...] [--final-hit-rate R]\n"
+                     "         [--profile FOLDER]\n";
         return 2;
     }
     try {

@@ -1,5 +1,6 @@
 #include "tools/face_cascades/training/CascadeTrainer.h"
 #include "tools/face_cascades/training/StageCalibration.h"
+#include "tools/face_cascades/training/TrainingFeature.h"
 #include "tools/face_cascades/training/TrainingRandom.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,94 @@ TEST_F(CascadeTrainerTest, ResumingFromTheCheckpointGivesTheUninterruptedResult)
     TrainingOptions other = smallOptions(2, "checkpoint.txt");
     other.seed = 6;
     EXPECT_THROW(train(other), std::runtime_error);
+}
+
+TEST_F(CascadeTrainerTest, PerStageTargetsHoldAndTheLastEntryHoldsOn)
+{
+    TrainingOptions o = smallOptions(2, "");
+    o.stageCount = 4;
+    o.maxFeatures = {2, 40};
+    o.hitRates = {0.97, 0.999};
+    o.falseAlarmRates = {0.2, 0.6};
+    const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, o, [](const std::string&) {});
+    ASSERT_EQ(stages.size(), 4u);
+    // A stage keeps at least its share of its positives (ties can keep more) ...
+    EXPECT_GE(stages[0].hitRate, 0.97);
+    for (size_t s = 1; s < stages.size(); ++s) EXPECT_GE(stages[s].hitRate, 0.999) << s;
+    // ... and ends at its false-alarm target unless it reached its size (up to four times
+    // its cap while it keeps over 80 percent).
+    for (size_t s = 0; s < stages.size(); ++s) {
+        const double target = s == 0 ? 0.2 : 0.6;
+        const size_t cap = s == 0 ? 2 : 40;
+        EXPECT_TRUE(stages[s].falseAlarmRate <= target || stages[s].features.size() >= cap) << s;
+    }
+    // Other targets are other training: a checkpoint made with these is not resumed
+    // with those.
+    TrainingOptions first = o;
+    first.checkpointPath = (dir_ / "checkpoint.txt").string();
+    first.stopAfterStages = 1;
+    train(first);
+    for (auto change : {+[](TrainingOptions& t) { t.hitRates = {0.97, 0.998}; },
+                        +[](TrainingOptions& t) { t.falseAlarmRates = {0.2, 0.5}; }}) {
+        TrainingOptions other = first;
+        change(other);
+        EXPECT_THROW(train(other), std::runtime_error);
+    }
+}
+
+TEST_F(CascadeTrainerTest, ProfileCountsTheWindowsReachingEachStage)
+{
+    const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, smallOptions(2, ""), [](const std::string&) {});
+    ASSERT_EQ(stages.size(), 3u);
+    const CascadeProfile profile = profileCascade(stages, pool_, 20000, 9, 2);
+    ASSERT_EQ(profile.reach.size(), 3u);
+    EXPECT_EQ(profile.reach[0], 1.0);
+    double features = 0;
+    for (size_t s = 0; s < stages.size(); ++s) {
+        if (s > 0) {
+            EXPECT_LE(profile.reach[s], profile.reach[s - 1]);
+        }
+        features += profile.reach[s] * static_cast<double>(stages[s].features.size());
+    }
+    EXPECT_LE(profile.accepted, profile.reach.back());
+    EXPECT_LT(profile.reach.back(), 1.0); // the stages reject face-free windows
+    EXPECT_DOUBLE_EQ(profile.featuresPerWindow, features);
+    // The same whatever the thread count.
+    const CascadeProfile single = profileCascade(stages, pool_, 20000, 9, 1);
+    EXPECT_EQ(single.reach, profile.reach);
+    EXPECT_EQ(single.accepted, profile.accepted);
+}
+
+TEST_F(CascadeTrainerTest, TighteningTheLastStageKeepsItsShareOfThePositivesAndNeverLoosens)
+{
+    // Trained stages followed by one of random features with unequal votes that every
+    // window passes, so that the positives' sums in it spread.
+    std::vector<TrainedStage> stages = trainCascade(faces_, pool_, smallOptions(2, ""), [](const std::string&) {});
+    ASSERT_EQ(stages.size(), 3u);
+    TrainedStage last;
+    TrainingRandom random(21);
+    for (int f = 0; f < 8; ++f) {
+        TrainedFeature feature{randomFeature(random), {}};
+        feature.learner.low = -15;
+        feature.learner.high = 15;
+        feature.learner.voteInside = 1 + 0.37 * f;
+        last.features.push_back(feature);
+    }
+    last.threshold = -1;
+    stages.push_back(last);
+    const std::vector<TrainedStage> trained = stages;
+    auto passingAll = [&](const std::vector<TrainedStage>& cascade) {
+        return profileCascade(cascade, pool_, 20000, 9, 2).accepted;
+    };
+    ASSERT_TRUE(tightenLastStage(stages, faces_, 0.8));
+    const double tightened = stages.back().threshold;
+    EXPECT_GT(tightened, trained.back().threshold);
+    for (size_t s = 0; s + 1 < stages.size(); ++s) EXPECT_EQ(stages[s].threshold, trained[s].threshold);
+    EXPECT_LE(passingAll(stages), passingAll(trained));
+
+    // A looser share leaves the stage as it is.
+    EXPECT_FALSE(tightenLastStage(stages, faces_, 0.95));
+    EXPECT_EQ(stages.back().threshold, tightened);
 }
 
 TEST_F(CascadeTrainerTest, CalibratedTablesKeepTheInvariantsAndTheScoreBands)

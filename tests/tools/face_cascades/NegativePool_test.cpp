@@ -38,6 +38,18 @@ TEST(NegativePoolTest, WindowsAreReadBackFromTheIntegralsUprightAndMirrored)
     }
 }
 
+TEST(NegativePoolTest, WithoutVariantsThePictureIsTakenAsItIs)
+{
+    const GrayImage picture = numberedPicture();
+    const NegativePool pool({picture}, NegativePool::Variants::none);
+    ASSERT_EQ(pool.levels().size(), 1u);
+    EXPECT_EQ(pool.windowCount(), 7u * 3u);
+    const Window w = pool.windowAt({0, 6, 2});
+    for (int wy = 0; wy < windowSize; ++wy)
+        for (int wx = 0; wx < windowSize; ++wx)
+            ASSERT_EQ(w[static_cast<size_t>(wy * windowSize + wx)], picture.at(6 + wx, 2 + wy)) << wx << "," << wy;
+}
+
 TEST(NegativePoolTest, DrawsReachEveryLevelAndStayInside)
 {
     const NegativePool pool({numberedPicture()});

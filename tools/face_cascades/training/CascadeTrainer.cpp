@@ -21,6 +21,7 @@ namespace {
 // Stream keys of the trainer's random numbers.
 constexpr uint64_t candidateStream = 2;
 constexpr uint64_t bootstrapStream = 3;
+constexpr uint64_t profileStream = 4;
 
 // Bootstrapping draws windows in blocks, this many blocks at a time.
 constexpr size_t blocksPerWave = 48;
@@ -33,15 +34,17 @@ struct CompiledStage {
     std::vector<CompiledFeature> features;
     const TrainedStage* stage;
 
-    bool passes(const int32_t* origin) const
+    double sum(const int32_t* origin) const
     {
-        double sum = 0;
+        double total = 0;
         for (size_t f = 0; f < features.size(); ++f) {
             const WeakLearner& l = stage->features[f].learner;
-            sum += l.inside(features[f].value(origin)) ? l.voteInside : l.voteOutside;
+            total += l.inside(features[f].value(origin)) ? l.voteInside : l.voteOutside;
         }
-        return sum >= stage->threshold;
+        return total;
     }
+
+    bool passes(const int32_t* origin) const { return sum(origin) >= stage->threshold; }
 };
 
 using CompiledCascade = std::vector<CompiledStage>;
@@ -68,6 +71,13 @@ int maxFeaturesOf(const TrainingOptions& options, size_t stage)
 {
     if (options.maxFeatures.empty()) return 100;
     return options.maxFeatures[std::min(stage, options.maxFeatures.size() - 1)];
+}
+
+// The stage's entry of a per-stage list whose last entry holds for every later stage.
+double entryFor(const std::vector<double>& list, size_t stage, double fallback)
+{
+    if (list.empty()) return fallback;
+    return list[std::min(stage, list.size() - 1)];
 }
 
 // Face-free windows that every stage so far accepts, in the order of their draws.
@@ -160,13 +170,13 @@ TrainedStage trainStage(const StageSamples& samples, const TrainingOptions& opti
         for (double& w : weights) w /= total;
         stage.features.push_back(chosen);
 
-        stage.threshold = thresholdFor({sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(samples.positives)}, options.hitRate);
+        stage.threshold = thresholdFor({sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(samples.positives)}, entryFor(options.hitRates, stageIndex, 0.995));
         size_t hits = 0, alarms = 0;
         for (size_t i = 0; i < n; ++i)
             if (sums[i] >= stage.threshold) ++(samples.isPositive(i) ? hits : alarms);
         stage.hitRate = static_cast<double>(hits) / static_cast<double>(samples.positives);
         stage.falseAlarmRate = static_cast<double>(alarms) / static_cast<double>(negatives);
-        if (stage.falseAlarmRate <= options.falseAlarmRate) break;
+        if (stage.falseAlarmRate <= entryFor(options.falseAlarmRates, stageIndex, 0.5)) break;
         if (round + 1 >= maxFeatures && stage.falseAlarmRate <= usefulFalseAlarmRate) break;
     }
     char line[160];
@@ -188,7 +198,11 @@ std::string fingerprintOf(const std::vector<Window>& positives, const NegativePo
     for (const PoolLevel& level : pool.levels()) mix(static_cast<uint64_t>(level.width) << 32 | static_cast<uint64_t>(level.height));
     std::ostringstream out;
     out << "seed " << o.seed << " positives " << positives.size() << " hash " << std::hex << hash << std::dec << " negatives "
-        << o.negativesPerStage << " hit " << o.hitRate << " fa " << o.falseAlarmRate << " candidates " << o.candidatesPerRound
+        << o.negativesPerStage << " hit";
+    for (double h : o.hitRates) out << " " << h;
+    out << " fa";
+    for (double f : o.falseAlarmRates) out << " " << f;
+    out << " candidates " << o.candidatesPerRound
         << " draws " << o.maxDrawsPerStage << " block " << o.drawsPerBlock << " features";
     for (int m : o.maxFeatures) out << " " << m;
     return out.str();
@@ -202,6 +216,61 @@ std::string hexDouble(double v)
 }
 
 } // namespace
+
+CascadeProfile profileCascade(const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t draws,
+                              uint64_t seed, int threads)
+{
+    std::map<int, CompiledCascade> byStride;
+    for (const PoolLevel& level : pool.levels())
+        if (!byStride.count(level.stride())) byStride.emplace(level.stride(), compiled(stages, level.stride()));
+    // reached[b][s]: windows of block b that reach stage s (stage count: pass them all).
+    const uint64_t blocks = std::max<uint64_t>(1, (draws + 16383) / 16384);
+    std::vector<std::vector<uint64_t>> reached(blocks, std::vector<uint64_t>(stages.size() + 1, 0));
+    parallelFor(blocks, threads, [&](size_t b) {
+        TrainingRandom random(seed, profileStream, b);
+        for (uint64_t d = 0; d < 16384; ++d) {
+            const PoolWindow at = pool.draw(random);
+            const PoolLevel& level = pool.levels()[at.level];
+            const int32_t* origin =
+                level.integral.data() + static_cast<size_t>(at.y) * static_cast<size_t>(level.stride()) + static_cast<size_t>(at.x);
+            const CompiledCascade& cascade = byStride.at(level.stride());
+            size_t s = 0;
+            ++reached[b][0];
+            while (s < cascade.size() && cascade[s].passes(origin)) ++reached[b][++s];
+        }
+    });
+    CascadeProfile profile;
+    const double total = static_cast<double>(blocks * 16384);
+    for (size_t s = 0; s <= stages.size(); ++s) {
+        uint64_t count = 0;
+        for (const std::vector<uint64_t>& block : reached) count += block[s];
+        const double share = static_cast<double>(count) / total;
+        if (s == stages.size()) {
+            profile.accepted = share;
+        } else {
+            profile.reach.push_back(share);
+            profile.featuresPerWindow += share * static_cast<double>(stages[s].features.size());
+        }
+    }
+    return profile;
+}
+
+bool tightenLastStage(std::vector<TrainedStage>& stages, const std::vector<Window>& positives, double hitRate)
+{
+    if (stages.empty()) return false;
+    const CompiledCascade cascade = compiled(stages, integralStride);
+    const CompiledCascade earlier(cascade.begin(), cascade.end() - 1);
+    std::vector<double> sums;
+    for (const Window& positive : positives) {
+        const WindowIntegral integral = integralOf(positive);
+        if (passesAll(earlier, integral.data())) sums.push_back(cascade.back().sum(integral.data()));
+    }
+    if (sums.empty()) return false;
+    const double threshold = thresholdFor(sums, hitRate);
+    if (threshold <= stages.back().threshold) return false;
+    stages.back().threshold = threshold;
+    return true;
+}
 
 std::vector<RealVoteStage> realVoteStagesOf(const std::vector<TrainedStage>& stages)
 {

@@ -41,8 +41,11 @@ struct TrainingOptions {
     int threads = 1;
     size_t negativesPerStage = 1000;
     int stageCount = 20;
-    double hitRate = 0.995;
-    double falseAlarmRate = 0.5;
+    // Per stage, the last entry holding for every later stage: the share of its
+    // positives a stage keeps, and the largest share of its negatives it may keep. The
+    // first stages decide how many features a scan evaluates per window.
+    std::vector<double> hitRates{0.995};
+    std::vector<double> falseAlarmRates{0.5};
     // Largest features per stage; the last entry holds for every later stage.
     std::vector<int> maxFeatures{2, 8, 16, 32, 64, 100};
     int candidatesPerRound = 500;
@@ -59,6 +62,24 @@ struct TrainingOptions {
 // seed and sample counts) and returns the stages. Progress lines go to log.
 std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, const NegativePool& negatives,
                                        const TrainingOptions& options, const std::function<void(const std::string&)>& log);
+
+// How far face-free windows get through the cascade: reach[s] is the share of windows
+// that pass stages 0 to s - 1 (reach[0] is 1), and featuresPerWindow the mean count of
+// features evaluated per window, which is what a scan's time follows.
+struct CascadeProfile {
+    std::vector<double> reach;
+    double featuresPerWindow = 0;
+    double accepted = 0; // share of windows that pass every stage
+};
+
+// The profile over draws windows drawn evenly from the pool (the same for any thread count).
+CascadeProfile profileCascade(const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t draws,
+                              uint64_t seed, int threads);
+
+// Raises the last stage's threshold so that it keeps hitRate of the positives that reach
+// it (never lowers it): fewer false detections for some recall, without retraining.
+// Returns whether the threshold changed.
+bool tightenLastStage(std::vector<TrainedStage>& stages, const std::vector<Window>& positives, double hitRate);
 
 // The stages as real-valued votes for the calibration into integer tables: each
 // feature votes its larger vote on its side, 0 on the other.

@@ -74,12 +74,15 @@ std::vector<int32_t> integralOf(const GrayImage& image)
 
 } // namespace
 
-NegativePool::NegativePool(const std::vector<GrayImage>& pictures)
+NegativePool::NegativePool(const std::vector<GrayImage>& pictures, Variants variants)
 {
+    const bool all = variants == Variants::all;
     for (const GrayImage& picture : pictures) {
         for (bool mirror : {false, true}) {
+            if (mirror && !all) continue;
             const GrayImage oriented = mirror ? mirrored(picture) : picture;
             for (double contrast : contrastVariants) {
+                if (contrast != 1.0 && !all) continue;
                 GrayImage level = withContrast(oriented, contrast);
                 while (level.width >= windowSize && level.height >= windowSize) {
                     PoolLevel pooled{level.width, level.height, integralOf(level)};

@@ -33,8 +33,11 @@ struct PoolWindow {
 
 class NegativePool {
 public:
-    // Throws std::invalid_argument when no picture holds a 24 x 24 window.
-    explicit NegativePool(const std::vector<GrayImage>& pictures);
+    // With variants, each picture is also taken mirrored and at a third and twice its
+    // contrast; without, as it is (for profiling a cascade on given pictures). Throws
+    // std::invalid_argument when no picture holds a 24 x 24 window.
+    enum class Variants { all, none };
+    explicit NegativePool(const std::vector<GrayImage>& pictures, Variants variants = Variants::all);
 
     const std::vector<PoolLevel>& levels() const { return levels_; }
     uint64_t windowCount() const { return cumulative_.empty() ? 0 : cumulative_.back(); }
