@@ -39,7 +39,7 @@ void LiveViewQueues::PlaceLabel(const wxString& key, const LabelEntry& entry)
 {
     wxMutexLocker lock(labelLock_);
     const auto [place, inserted] = labels_.try_emplace(key, entry);
-    if (!inserted && place->second.timeStamp.IsEarlierThan(entry.timeStamp)) place->second = entry;
+    if (!inserted && place->second.TimeStamp.IsEarlierThan(entry.TimeStamp)) place->second = entry;
 }
 
 size_t LiveViewQueues::CountRecentFrames()
@@ -57,7 +57,7 @@ void LiveViewQueues::DropOldFrameTimes(const wxDateTime& now)
 YInt64 LiveViewQueues::LargestFaceCount() const
 {
     size_t m = 0;
-    for (const FacesEventRecord& record : detectionQueue_) m = std::max(m, record.faces.size());
+    for (const FacesEventRecord& record : detectionQueue_) m = std::max(m, record.Faces.size());
     return static_cast<YInt64>(m);
 }
 
@@ -66,13 +66,13 @@ size_t LiveViewQueues::DropFadedDetections(YInt64 faceCountMax, int displayTimeM
 {
     size_t expired = 0;
     for (const FacesEventRecord& record : detectionQueue_) {
-        const int alpha = fadeAlpha(faceCountMax * displayTimeMs, faceCountMax, ageMs(now, record.timeStamp));
+        const int alpha = fadeAlpha(faceCountMax * displayTimeMs, faceCountMax, ageMs(now, record.TimeStamp));
         if (alpha <= 0) {
             ++expired;
             continue;
         }
         if (rectangles)
-            for (const YFaceDetectionDetails& face : record.faces)
+            for (const YFaceDetectionDetails& face : record.Faces)
                 rectangles->push_back({face.Face.Rectangle, alpha});
     }
     // Records arrive in time order, so the faded ones are those at the front.
@@ -92,12 +92,12 @@ void LiveViewQueues::CollectDetections(int displayTimeMs, std::vector<OverlayRec
 
     wxMutexLocker labelLock(labelLock_);
     for (auto entry = labels_.begin(); entry != labels_.end();) {
-        const int alpha = fadeAlpha(2 * m * displayTimeMs, 2 * m, ageMs(now, entry->second.timeStamp));
+        const int alpha = fadeAlpha(2 * m * displayTimeMs, 2 * m, ageMs(now, entry->second.TimeStamp));
         if (alpha <= 0) {
             entry = labels_.erase(entry);
             continue;
         }
-        labels.push_back({LabelText(entry->first), entry->second.x, entry->second.y + 5, alpha});
+        labels.push_back({LabelText(entry->first), entry->second.X, entry->second.Y + 5, alpha});
         ++entry;
     }
 }
@@ -125,4 +125,22 @@ size_t LiveViewQueues::LabelCount()
 {
     wxMutexLocker lock(labelLock_);
     return labels_.size();
+}
+
+std::deque<wxDateTime> LiveViewQueues::FrameTimes()
+{
+    wxMutexLocker lock(frameTimesLock_);
+    return frameTimes_;
+}
+
+std::deque<FacesEventRecord> LiveViewQueues::Detections()
+{
+    wxMutexLocker lock(detectionLock_);
+    return detectionQueue_;
+}
+
+std::map<wxString, LabelEntry> LiveViewQueues::Labels()
+{
+    wxMutexLocker lock(labelLock_);
+    return labels_;
 }

@@ -20,15 +20,15 @@
 
 // One faces-detected event: when, and the faces found in that frame.
 struct FacesEventRecord {
-    wxDateTime timeStamp;
-    std::vector<YFaceDetectionDetails> faces;
+    wxDateTime TimeStamp;
+    std::vector<YFaceDetectionDetails> Faces;
 };
 
 // An identified subject's label: when it was placed and the bottom centre of the face.
 struct LabelEntry {
-    wxDateTime timeStamp;
-    YInt32 x = 0;
-    YInt32 y = 0;
+    wxDateTime TimeStamp;
+    int X = 0;
+    int Y = 0;
 };
 
 // A face rectangle to draw, with the opacity of its green pen (1 to 255).
@@ -69,6 +69,10 @@ public:
     size_t FrameTimeCount();
     size_t DetectionCount();
     size_t LabelCount();
+    // Copies, each taken under its lock.
+    std::deque<wxDateTime> FrameTimes();
+    std::deque<FacesEventRecord> Detections();
+    std::map<wxString, LabelEntry> Labels();
 
     // The subject id that a label's key ("Subject n (id)") shows: the text between its
     // first "(" and its last character.

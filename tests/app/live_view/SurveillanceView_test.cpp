@@ -49,7 +49,7 @@ YFaceDetectionDetails faceAt(int x, int y, int width, int height)
 FacesEventRecord recordOf(int faces, const wxDateTime& timeStamp)
 {
     FacesEventRecord record{timeStamp, {}};
-    for (int n = 0; n < faces; ++n) record.faces.push_back(faceAt(10 + 50 * n, 20, 40, 40));
+    for (int n = 0; n < faces; ++n) record.Faces.push_back(faceAt(10 + 50 * n, 20, 40, 40));
     return record;
 }
 
@@ -137,7 +137,7 @@ TEST_F(SurveillanceViewTest, FacesAndLabelsFadeOverTheDisplayTimeStretchedByTheF
             FacesEventRecord record = recordOf(q.faces, agoMs(q.age));
             // Queued while fresh, as the engine's events arrive.
             const wxDateTime later = now_;
-            now_ = record.timeStamp;
+            now_ = record.TimeStamp;
             queues.AddDetection(std::move(record), c.displayTime);
             now_ = later;
         }
