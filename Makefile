@@ -11,16 +11,13 @@ FUZZ_SECONDS ?= 300
 deps:
 	@$(DEPS)
 
-# Release build into build/, then start the program (or, until it exists, report what was built).
+# Release build into build/, then start the program (it needs a display: on a machine
+# without one, run `xvfb-run -a make run`).
 run: deps build
-	@if [ -x build/bin/VigiluxWX ]; then \
-	  exec build/bin/VigiluxWX; \
-	else \
-	  echo "Built (build/):"; \
-	  find build/bin build/lib -maxdepth 2 -type f \( -perm -u+x -o -name '*.a' -o -name '*.so' \) \
-	    -printf '  %P\n' | sort; \
-	  echo "The VigiluxWX program is not part of this tree yet."; \
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+	  echo "VigiluxWX needs a display; without one, run: xvfb-run -a make run" >&2; exit 1; \
 	fi
+	exec build/bin/VigiluxWX
 
 build:
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIGILUX_BUILD_BENCH=ON -DVIGILUX_BUILD_TESTS=OFF

@@ -1,11 +1,15 @@
 # Helpers that give every library, test, fuzz target and benchmark the same shape.
 
-# vigilux_library(<name> [DEPS <targets>...] [SOURCES <files>...])
+# vigilux_library(<name> [DEPS <targets>...] [SOURCES <files>...] [EXCLUDE <files>...])
 # A static, position-independent library made of every .cpp/.c in the calling folder
-# (plus SOURCES), with the repository root on its include path.
+# (plus SOURCES, less EXCLUDE: a program's own entry beside its library), with the
+# repository root on its include path.
 function(vigilux_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(${name} STATIC ${sources} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VIGILUX_WARNING_FLAGS})
