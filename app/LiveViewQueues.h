@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/EngineTime.h"
+#include "app/SurveillanceEvents.h"
 #include "biometrics/extractors/face/YFaceDetection.h"
 
 #include <wx/datetime.h>
@@ -17,19 +18,6 @@
 #include <deque>
 #include <map>
 #include <vector>
-
-// One faces-detected event: when, and the faces found in that frame.
-struct FacesEventRecord {
-    wxDateTime TimeStamp;
-    std::vector<YFaceDetectionDetails> Faces;
-};
-
-// An identified subject's label: when it was placed and the bottom centre of the face.
-struct LabelEntry {
-    wxDateTime TimeStamp;
-    int X = 0;
-    int Y = 0;
-};
 
 // A face rectangle to draw, with the opacity of its green pen (1 to 255).
 struct OverlayRectangle {

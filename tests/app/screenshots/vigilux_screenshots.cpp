@@ -13,15 +13,16 @@
 //   vigilux_screenshots <output folder>
 #include "app/AddToWatchListForm.h"
 #include "app/DeviceForm.h"
+#include "app/SurveillanceView.h"
 #include "app/SettingsForm.h"
 #include "app/VigiluxApp.h"
 #include "app/VigiluxForm.h"
 #include "app/WatchListForm.h"
+#include "app/program_folder.h"
 #include "core/YCore.h"
 #include "devices/Camera.h"
 #include "gui/wxCameraMan.h"
 #include "gui/wxYParameters.h"
-#include "program_folder.h"
 #include "support/face_media.h"
 
 #include <wx/app.h>
@@ -38,7 +39,10 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using Yarvelle::DeviceManager::wxCamera;
@@ -47,12 +51,13 @@ using Yarvelle::DeviceManager::wxCameraMan;
 namespace {
 
 const std::wstring StillsCameraId = L"picture#stills";
-constexpr int StillCount = 100; // four seconds at 25 frames a second
+constexpr int StillCount = 200; // eight seconds at 25 frames a second
 
 fs::path outputFolder;
 fs::path stillsFolder;
 bool failed = false;
 int openDialogs = 0;
+std::set<std::string> pictures; // the names saved so far
 
 void fail(const std::string& why)
 {
@@ -71,7 +76,8 @@ void takePicture(wxWindow* window, const std::string& name)
                                 std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
                                 " +repage '" + file.string() + "'";
     if (std::system(command.c_str()) != 0 || !fs::exists(file)) fail("no picture " + name);
-    else std::cout << "saved " << file.string() << '\n';
+    else pictures.insert(name);
+    std::cout << "saved " << file.string() << std::endl;
 }
 
 wxCamera* stillsCamera()
@@ -172,7 +178,7 @@ public:
     }
 
 private:
-    enum class Phase { waitForTemplate, restart, waitForLabel, settings, watchList, done };
+    enum class Phase { waitForTemplate, identify, waitForBestMatch, showLabel, waitForLabel, settings, watchList, done };
 
     void Step()
     {
@@ -183,6 +189,8 @@ private:
             return finish();
         }
         busy_ = true;
+        if (phase_ != lastPhase_) std::cout << "step " << static_cast<int>(phase_) << std::endl;
+        lastPhase_ = phase_;
         switch (phase_) {
         case Phase::waitForTemplate: {
             // The subject has disappeared with a template once selecting it enables "add".
@@ -190,34 +198,53 @@ private:
             if (subject.IsOk()) {
                 form_->GetTree()->SelectItem(subject);
                 if (form_->GetAddButton()->IsEnabled()) {
-                    phase_ = Phase::restart;
+                    phase_ = Phase::identify;
                     clickButton(form_, VigiluxForm::AddButtonId);
                 }
             }
             break;
         }
-        case Phase::restart:
+        case Phase::identify:
+            // The same stills again: the face is identified as alice, and once it leaves
+            // the tree shows its best match.
+            form_->StopSurveillance();
+            form_->ChooseDevice(stillsCamera());
+            phase_ = Phase::waitForBestMatch;
+            break;
+        case Phase::waitForBestMatch:
+            if (treeHolds(form_->GetTree(), form_->GetTree()->GetRootItem(), " alice")) phase_ = Phase::showLabel;
+            else if (stopped()) phase_ = Phase::identify; // the stills ended before a match: again
+            break;
+        case Phase::showLabel:
+            // Once more, for a picture with the label under the face beside that tree.
             form_->StopSurveillance();
             form_->ChooseDevice(stillsCamera());
             phase_ = Phase::waitForLabel;
             break;
         case Phase::waitForLabel: {
             wxTreeCtrl* tree = form_->GetTree();
-            if (!form_->GetLabels().empty() && treeHolds(tree, tree->GetRootItem(), "alice")) {
+            const std::optional<OverlayDrawList> drawn = form_->GetLiveView()->BuildDrawList();
+            if (drawn && !drawn->labels.empty() && !drawn->rectangles.empty()) {
                 tree->ExpandAll();
                 takePicture(form_, "main-window.png");
                 phase_ = Phase::settings;
                 form_->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, VigiluxForm::SettingsId));
+            } else if (stopped()) {
+                phase_ = Phase::showLabel;
             }
             break;
         }
         case Phase::settings:
-            phase_ = Phase::watchList;
-            form_->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, VigiluxForm::WatchListId));
+            if (pictures.count("settings-dialog.png")) {
+                phase_ = Phase::watchList;
+                form_->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, VigiluxForm::WatchListId));
+            }
             break;
         case Phase::watchList:
-            phase_ = Phase::done;
-            finish();
+            if (pictures.count("watch-list.png")) {
+                phase_ = Phase::done;
+                finish();
+            }
             break;
         case Phase::done:
             break;
@@ -225,15 +252,26 @@ private:
         busy_ = false;
     }
 
+    // The stills have ended (the title follows the engine).
+    bool stopped() const { return form_->GetTitle().EndsWith(" - Stopped"); }
+
     void finish()
     {
         timer_.Stop();
         form_->Close(true);
+        wxTheApp->CallAfter([] { wxTheApp->ExitMainLoop(); });
+        // The pictures are saved: a program that does not end soon is reported, not waited for.
+        std::thread([] {
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::cerr << "vigilux_screenshots: the program did not end within 60 s of closing its window\n";
+            std::_Exit(failed ? 1 : 3);
+        }).detach();
     }
 
     VigiluxForm* form_;
     wxTimer timer_;
     Phase phase_ = Phase::waitForTemplate;
+    Phase lastPhase_ = Phase::done;
     bool busy_ = false;
     std::chrono::steady_clock::time_point started_;
 };

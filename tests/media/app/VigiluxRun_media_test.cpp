@@ -7,14 +7,15 @@
 #include "app/DeviceForm.h"
 #include "app/SurveillanceView.h"
 #include "app/VigiluxForm.h"
+#include "app/WatchListDatabase.h"
 #include "devices/Camera.h"
 #include "gui/wxCameraMan.h"
 #include "gui/wxYParameters.h"
 #include "gui/wxYSurveillance.h"
 #include "support/face_media.h"
 #include "support/gui_testing.h"
-#include "tests/app/app_fixture.h"
-#include "tests/app/program_folder.h"
+#include "app/app_fixture.h"
+#include "app/program_folder.h"
 
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
@@ -96,13 +97,17 @@ protected:
         stills_ = folder_.path() / "stills";
         apprun::WriteFaceStills(stills_, "matplotlib/grace_hopper.jpg", 100);
         data_.emplace("XDG_DATA_HOME", (folder_.path() / "data").string());
-        directory_.emplace();
+        directory_.emplace(folder_.path());
     }
     void TearDown() override
     {
         Close();
         wxCameraMan::Uninitialize();
         SetSurveillance(nullptr);
+        // The configuration is written while the data folder still exists.
+        DeleteConfig();
+        for (const wxString& message : log_.all) std::cout << "logged: " << message.utf8_string() << '\n';
+        EXPECT_TRUE(log_.errors.empty()) << "the program logged errors";
     }
 
     // Starts the program's window as the application does, the device dialog cancelled.
@@ -156,18 +161,22 @@ protected:
         wxTreeItemIdValue cookie;
         return form_->GetTree()->GetFirstChild(form_->GetTree()->GetRootItem(), cookie);
     }
-    // Waits until a subject's node allows adding (it disappeared with a template), then
-    // adds it under the id.
+    // Selects the newest subject node that allows adding (it disappeared with a template).
+    bool SelectEnrollable()
+    {
+        wxTreeCtrl* tree = form_->GetTree();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId node = tree->GetFirstChild(tree->GetRootItem(), cookie); node.IsOk();
+             node = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+            if (tree->GetSelection() != node) tree->SelectItem(node);
+            if (form_->GetAddButton()->IsEnabled()) return true;
+        }
+        return false;
+    }
+    // Waits until a subject's node allows adding, then adds it under the id.
     void Enrol(const wxString& subjectId)
     {
-        ASSERT_TRUE(runUntil(
-            [&] {
-                const wxTreeItemId subject = FirstSubject();
-                if (!subject.IsOk()) return false;
-                if (form_->GetTree()->GetSelection() != subject) form_->GetTree()->SelectItem(subject);
-                return form_->GetAddButton()->IsEnabled();
-            },
-            std::chrono::seconds(120)))
+        ASSERT_TRUE(runUntil([&] { return SelectEnrollable(); }, std::chrono::seconds(60)))
             << "no subject disappeared with a template";
         wxTEST_DIALOG(guitest::click(form_->GetAddButton()), guitest::ExpectDialog<AddToWatchListForm>([&](AddToWatchListForm* add) {
                           auto* text = dynamic_cast<wxTextCtrl*>(add->FindWindow(1000));
@@ -198,6 +207,7 @@ protected:
     // Overlay green over the grey picture.
     static bool green(const Rgb& c) { return c.g - std::max(c.r, c.b) > 80; }
 
+    apptest::LogRecorder log_;
     apptest::TemporaryFolder folder_;
     fs::path stills_;
     std::optional<apptest::EnvironmentGuard> data_;
@@ -244,7 +254,7 @@ TEST_F(VigiluxRunTest, AFaceIsOutlinedEnrolledAndAfterARestartLabelledWithItsNam
                 int text = 0;
                 for (int y = entry.Y + 5; y < entry.Y + 25; ++y)
                     for (int x = entry.X - 30; x < entry.X + 30; ++x) text += green(at(x, y));
-                labelled = text > 20;
+                labelled = labelled || text > 20;
             }
             return labelled && !bestMatchScores(form_->GetTree(), "alice").empty();
         },
