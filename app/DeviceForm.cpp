@@ -17,7 +17,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <exception>
 #include <vector>
 
 using Yarvelle::wxYException;
@@ -33,17 +32,6 @@ std::vector<VideoFormat> videoFormatsOf(DeviceForm::Camera* camera)
     std::vector<VideoFormat> formats(static_cast<size_t>(count));
     if (count > 0) wxYException::CheckResult(CameraGetVideoFormats(camera->GetHandle(), formats.data()));
     return formats;
-}
-
-template <class Action> void showingFailures(Action action)
-{
-    try {
-        action();
-    } catch (wxYException* exception) {
-        ShowException(exception);
-    } catch (const std::exception& exception) {
-        ShowErrorText(exception.what());
-    }
 }
 
 } // namespace
@@ -121,7 +109,7 @@ void DeviceForm::FillVideoFormats(Camera* camera)
 
 void DeviceForm::ShowVideoFormats(Camera* camera)
 {
-    showingFailures([&] { FillVideoFormats(camera); });
+    RunShowingFailures([&] { FillVideoFormats(camera); });
 }
 
 void DeviceForm::OnDeviceSelected(wxListEvent& event)
@@ -166,7 +154,7 @@ void DeviceForm::OnOk(wxCommandEvent&)
     if (!cameras_ || row < 0 || row >= cameras_->GetCount()) return;
     Camera* chosen = cameras_->Get(row);
     bool done = false;
-    showingFailures([&] {
+    RunShowingFailures([&] {
         if (chosen->GetId().Contains(videoFileCameraId) && !ChooseVideoFile(chosen)) {
             Finish(wxID_CANCEL);
             return;

@@ -5,6 +5,9 @@
 
 #include <wx/app.h>
 #include <wx/log.h>
+#include <wx/wxsqlite3.h>
+
+#include <exception>
 
 #include <memory>
 
@@ -47,4 +50,19 @@ void ShowException(Yarvelle::wxYException* exception)
         Yarvelle::Gui::wxExceptionDlg::ShowException(*owned);
     else
         wxLogError("%s", owned->GetMessage());
+}
+
+bool RunShowingFailures(const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (Yarvelle::wxYException* exception) {
+        ShowException(exception);
+    } catch (const wxSQLite3Exception& exception) {
+        ShowErrorText(exception.GetMessage());
+    } catch (const std::exception& exception) {
+        ShowErrorText(wxString::FromUTF8(exception.what()));
+    }
+    return false;
 }

@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 namespace Yarvelle {
 class wxYException;
 }
@@ -23,3 +25,8 @@ void ShowErrorText(const wxString& text);
 
 // Shows the exception and deletes it, as the handler that caught the pointer must.
 void ShowException(Yarvelle::wxYException* exception);
+
+// Runs the action; what it throws (a wxYException pointer, a wxSQLite3Exception or a
+// standard exception) is shown, and false is returned. The one guard of the program's
+// commands and start-up: a failure is seen and the program goes on.
+bool RunShowingFailures(const std::function<void()>& action);

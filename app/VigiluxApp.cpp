@@ -5,32 +5,20 @@
 #include "app/ErrorReport.h"
 #include "app/VigiluxForm.h"
 #include "core/YCore.h"
-#include "gui/wxYException.h"
 #include "gui/wxYSurveillance.h"
 
-#include <wx/wxsqlite3.h>
-
 #include <clocale>
-#include <exception>
-
-using Yarvelle::wxYException;
 
 VigiluxForm* StartApplication()
 {
     VigiluxForm* form = nullptr;
-    try {
+    RunShowingFailures([&] {
         SetSurveillance(new Yarvelle::Surveillance::wxYSurveillance());
         InitializeDataDirectory();
         form = new VigiluxForm(VigiluxForm::Title, wxSize(633, 306));
         if (wxTheApp) wxTheApp->SetTopWindow(form);
         form->Show(true);
-    } catch (wxYException* exception) {
-        ShowException(exception);
-    } catch (const wxSQLite3Exception& exception) {
-        ShowErrorText(exception.GetMessage());
-    } catch (const std::exception& exception) {
-        ShowErrorText(wxString::FromUTF8(exception.what()));
-    }
+    });
     return form;
 }
 

@@ -28,7 +28,6 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/treectrl.h>
-#include <wx/wxsqlite3.h>
 
 #include <exception>
 
@@ -58,22 +57,6 @@ bool engineRunning()
     YBool running = Y_FALSE;
     if (YSurveillanceIsRunning(surveillance->GetHandle(), &running) < 0) return false;
     return running != Y_FALSE;
-}
-
-// Runs the action and shows what it throws; false when it threw.
-template <class Action> bool showingFailures(Action action)
-{
-    try {
-        action();
-        return true;
-    } catch (wxYException* exception) {
-        ShowException(exception);
-    } catch (const wxSQLite3Exception& exception) {
-        ShowErrorText(exception.GetMessage());
-    } catch (const std::exception& exception) {
-        ShowErrorText(wxString::FromUTF8(exception.what()));
-    }
-    return false;
 }
 
 // Runs the action; false when it threw, which is swallowed: the caller reports the
@@ -123,7 +106,7 @@ VigiluxForm::VigiluxForm(const wxString& title, const wxSize& size)
     wxCameraMan::Initialize();
     // A camera that fails to start is no reason to go without a window: the user sees the
     // failure and chooses again.
-    showingFailures([&] { ChooseDevice(nullptr); });
+    RunShowingFailures([&] { ChooseDevice(nullptr); });
     RegisterEngineHandlers();
     ShowRunningState();
 }
@@ -227,7 +210,7 @@ void VigiluxForm::RegisterEngineHandlers()
 
 void VigiluxForm::RunCommand(const std::function<void()>& command)
 {
-    showingFailures(command);
+    RunShowingFailures(command);
     ShowRunningState();
 }
 
@@ -345,7 +328,7 @@ void VigiluxForm::OnAbout(wxCommandEvent&)
         for (wxYInfoCallback callback : {wxYCoreGetInfo, wxYSurveillanceGetInfo, wxYDeviceManagerGetInfo,
                                          wxYTemplateExtractorsGetInfo, wxYTemplatesGetInfo, wxYImagesGetInfo})
             about->AddInfoCallback(callback);
-        showingFailures([&] { about->RefreshInfo(); });
+        RunShowingFailures([&] { about->RefreshInfo(); });
         about->ShowModal();
         about->Destroy();
     });

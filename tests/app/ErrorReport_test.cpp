@@ -5,6 +5,9 @@
 #include "support/gui_testing.h"
 
 #include <wx/textctrl.h>
+#include <wx/wxsqlite3.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +45,32 @@ TEST(ErrorReportTest, AnInstalledPresenterTakesTheDialogsPlace)
     }
     // Removed again, the dialog is back.
     EXPECT_EQ(shownByTheDialog([] { ShowErrorText("third"); }), "third");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ErrorReportTest, TheCommandGuardShowsEveryKindOfFailureAndGoesOn)
+{
+    const struct {
+        const char* kind;
+        std::function<void()> action;
+        const char* shown;
+    } cases[] = {
+        {"binding", [] { throw new Yarvelle::wxYInvalidOperationException("engine refused"); }, "engine refused"},
+        {"database", [] { throw wxSQLite3Exception(1, "disk full"); }, "disk full"},
+        {"standard", [] { throw std::runtime_error("out of range"); }, "out of range"},
+    };
+    for (const auto& c : cases) {
+        apptest::PresenterRecorder presenter;
+        EXPECT_FALSE(RunShowingFailures(c.action)) << c.kind;
+        ASSERT_EQ(presenter.shown.size(), 1u) << c.kind;
+        EXPECT_TRUE(presenter.shown[0].Contains(c.shown)) << c.kind << ": " << presenter.shown[0];
+    }
+    apptest::PresenterRecorder presenter;
+    EXPECT_TRUE(RunShowingFailures([] {}));
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 } // namespace
