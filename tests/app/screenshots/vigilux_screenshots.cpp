@@ -12,6 +12,7 @@
 //
 //   vigilux_screenshots <output folder>
 #include "app/AddToWatchListForm.h"
+#include "app/AppSettings.h"
 #include "app/DeviceForm.h"
 #include "app/SurveillanceView.h"
 #include "app/SettingsForm.h"
@@ -174,7 +175,7 @@ public:
     explicit RunStepper(VigiluxForm* form) : form_(form), started_(std::chrono::steady_clock::now())
     {
         timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Step(); });
-        timer_.Start(200);
+        timer_.Start(100);
     }
 
 private:
@@ -283,6 +284,9 @@ public:
         std::setlocale(LC_NUMERIC, "C");
         YCoreStartup();
         hook_.Register();
+        // Faces and labels stay on screen longer than the default quarter second, so that
+        // a slow (sanitized) build still shows both at one poll of the run.
+        AppSettings::DisplayTime = 1000;
         VigiluxForm* form = StartApplication();
         if (!form) {
             fail("no main window");
