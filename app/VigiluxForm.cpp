@@ -8,6 +8,7 @@
 #include "app/ErrorReport.h"
 #include "app/SettingsForm.h"
 #include "app/SubjectInfo.h"
+#include "app/SurveillanceView.h"
 #include "app/WatchListDatabase.h"
 #include "app/WatchListForm.h"
 #include "devices/Camera.h"
@@ -118,7 +119,13 @@ VigiluxForm::~VigiluxForm()
 
 VigiluxForm::LiveView* VigiluxForm::CreateLiveView(wxWindow* parent)
 {
-    return new LiveView(parent);
+    // The status text counts the loaded watch-list records; the database opens after the
+    // controls are made.
+    return new SurveillanceView(parent, overlay, [this] {
+        if (!database) return 0;
+        wxMutexLocker lock(database->GetMutex());
+        return static_cast<int>(database->GetRecordCount());
+    });
 }
 
 void VigiluxForm::CreateControls()

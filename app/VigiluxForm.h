@@ -4,6 +4,7 @@
 // menu and button commands. It lives on the GUI thread.
 #pragma once
 
+#include "app/LiveViewQueues.h"
 #include "app/SurveillanceEvents.h"
 
 #include <wx/frame.h>
@@ -25,9 +26,7 @@ class wxStaticText;
 class wxStatusBar;
 class wxTreeCtrl;
 
-namespace Yarvelle::Biometrics::Gui {
-class wxYFaceView;
-}
+class SurveillanceView;
 namespace Yarvelle::DeviceManager {
 class wxCamera;
 }
@@ -39,7 +38,7 @@ class wxYSurveillanceEventDetails;
 class VigiluxForm : public wxFrame {
 public:
     using Camera = Yarvelle::DeviceManager::wxCamera;
-    using LiveView = Yarvelle::Biometrics::Gui::wxYFaceView;
+    using LiveView = SurveillanceView;
 
     enum CommandId {
         ChooseDeviceId = 1000,
@@ -117,22 +116,19 @@ public:
     WatchListDatabase* GetDatabase() const { return database.get(); }
     bool IsFramePending() const { return frameSlot.HasFrame(); }
     // Copies, each taken under its lock.
-    std::deque<wxDateTime> GetFrameTimes();
-    std::deque<FacesEventRecord> GetDetections();
-    std::map<wxString, LabelEntry> GetLabels();
+    std::deque<wxDateTime> GetFrameTimes() { return overlay.FrameTimes(); }
+    std::deque<FacesEventRecord> GetDetections() { return overlay.Detections(); }
+    std::map<wxString, LabelEntry> GetLabels() { return overlay.Labels(); }
 
 protected:
-    // The locks: each guards the data named after it; the subject lock also guards the tree.
-    wxMutex detectionLock;
+    // Guards the subjects and the tree.
     wxMutex subjectLock;
-    wxMutex labelLock;
-    wxMutex frameTimesLock;
-    std::deque<FacesEventRecord> detectionQueue;
-    std::deque<wxDateTime> frameTimes;
+    // The frame times, detections and labels that the live view's overlay is drawn from,
+    // each behind a lock of its own.
+    LiveViewQueues overlay;
     // Indexed by subject number; null once the subject's node is gone (the tree owns them).
     std::vector<SubjectInfo*> subjects;
     std::map<int, wxTreeItemId> trackNodes;
-    std::map<wxString, LabelEntry> labels;
     FrameSlot frameSlot;
 
     wxMenuBar* menuBar = nullptr;
@@ -162,16 +158,11 @@ private:
     wxTreeItemId NodeOfTrack(int trackIndex) const;
     void TrimSubjects();
     void ShowImage(const wxImage& image);
-    // The plain live view draws the newest detection's faces while they are younger than
-    // the display time.
-    void ShowNewestFaces(const wxDateTime& frameTime);
     // Enabled only on a subject node that has appeared, been tracked and disappeared, and
     // holds a template.
     void UpdateAddButton();
 
     wxImage shownImage_;
-    // The faces the live view draws (ShowNewestFaces).
-    std::vector<YFaceDetectionDetails> shownFaces_;
 
     wxDECLARE_EVENT_TABLE();
 };

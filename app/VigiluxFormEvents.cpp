@@ -6,7 +6,7 @@
 #include "app/SubjectInfo.h"
 #include "app/VigiluxForm.h"
 #include "app/WatchListDatabase.h"
-#include "gui/wxYFaceView.h"
+#include "app/SurveillanceView.h"
 #include "gui/wxYSurveillance.h"
 
 #include <wx/button.h>
@@ -17,9 +17,6 @@
 #include <array>
 
 namespace {
-
-// How long the frame times are kept: the live view's rate covers the last 3 seconds.
-const wxTimeSpan frameTimesKept = wxTimeSpan::Seconds(3);
 
 // A record's time as the tree shows it: local time in the locale's date and time form.
 wxString shownTime(const wxDateTime& time)
@@ -64,24 +61,6 @@ wxString nodeText(int number, const wxString& subjectId)
 
 } // namespace
 
-std::deque<wxDateTime> VigiluxForm::GetFrameTimes()
-{
-    wxMutexLocker lock(frameTimesLock);
-    return frameTimes;
-}
-
-std::deque<FacesEventRecord> VigiluxForm::GetDetections()
-{
-    wxMutexLocker lock(detectionLock);
-    return detectionQueue;
-}
-
-std::map<wxString, LabelEntry> VigiluxForm::GetLabels()
-{
-    wxMutexLocker lock(labelLock);
-    return labels;
-}
-
 void VigiluxForm::DeliverFrame(FrameRecord frame)
 {
     if (frameSlot.Put(std::move(frame))) wxQueueEvent(this, new wxThreadEvent(wxEVT_SURVEILLANCE_EVENT, FrameCapturedId));
@@ -98,42 +77,16 @@ void VigiluxForm::OnFrameCaptured(wxThreadEvent&)
 {
     std::optional<FrameRecord> frame = frameSlot.Take();
     if (!frame) return;
-    {
-        wxMutexLocker lock(frameTimesLock);
-        frameTimes.push_back(frame->TimeStamp);
-        while (frameTimes.size() > 1 && frame->TimeStamp.IsValid() && frameTimes.front().IsValid() &&
-               frame->TimeStamp - frameTimes.front() > frameTimesKept)
-            frameTimes.pop_front();
-    }
-    ShowNewestFaces(frame->TimeStamp);
+    overlay.AddFrameTime(frame->TimeStamp);
+    // Repaints the view with its overlay.
     ShowImage(frame->Image);
-}
-
-void VigiluxForm::ShowNewestFaces(const wxDateTime& frameTime)
-{
-    wxMutexLocker lock(detectionLock);
-    shownFaces_.clear();
-    if (!detectionQueue.empty()) {
-        const FacesEventRecord& newest = detectionQueue.back();
-        if (!newest.TimeStamp.IsValid() || !frameTime.IsValid() ||
-            frameTime - newest.TimeStamp <= wxTimeSpan::Milliseconds(AppSettings::DisplayTime))
-            shownFaces_ = newest.Faces;
-    }
-    view->FaceDetails = shownFaces_.data();
-    view->FaceCount = static_cast<YInt32>(shownFaces_.size());
 }
 
 void VigiluxForm::OnFacesDetected(wxThreadEvent& event)
 {
     const std::shared_ptr<FacesEventRecord> record = FacesRecordOf(event);
     if (!record) return;
-    wxMutexLocker lock(detectionLock);
-    detectionQueue.push_back(*record);
-    // Detections older than the display time are never drawn again.
-    const wxTimeSpan shown = wxTimeSpan::Milliseconds(AppSettings::DisplayTime);
-    while (detectionQueue.size() > 1 && record->TimeStamp.IsValid() && detectionQueue.front().TimeStamp.IsValid() &&
-           record->TimeStamp - detectionQueue.front().TimeStamp > shown)
-        detectionQueue.pop_front();
+    overlay.AddDetection(*record, AppSettings::DisplayTime);
 }
 
 wxTreeItemId VigiluxForm::NodeOfTrack(int trackIndex) const
@@ -207,9 +160,7 @@ void VigiluxForm::OnSubjectTracked(wxThreadEvent& event)
     }
     const YFaceRectangle& face = record->DetectionDetails.Face.Rectangle;
     const LabelEntry entry{record->TimeStamp, (face.Width + 2 * face.X) / 2, face.Y + face.Height};
-    wxMutexLocker labelLocker(labelLock);
-    const auto [label, inserted] = labels.try_emplace(nodeText(number, record->SubjectId), entry);
-    if (!inserted && label->second.TimeStamp.IsEarlierThan(record->TimeStamp)) label->second = entry;
+    overlay.PlaceLabel(nodeText(number, record->SubjectId), entry);
 }
 
 void VigiluxForm::OnSubjectDisappeared(wxThreadEvent& event)

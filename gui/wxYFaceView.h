@@ -24,6 +24,8 @@ public:
 
     // Shows a copy of the image; with ShowFrameRate set it also counts towards the rate.
     void SetImage(const wxImage& image);
+    // Whether the view holds an image to show.
+    bool HasImage() const { return bitmap_.IsOk(); }
     void OnDraw(wxGraphicsContext& gc) override;
     void DrawFace(const YFaceDetectionDetails& face, wxGraphicsContext& gc, const wxString& firstLabel,
                   const wxString& secondLabel);
