@@ -152,6 +152,14 @@ void SettingsForm::CreateControls()
     layout->Add(buttons, 0, wxEXPAND | wxALL, 5);
 
     SetSizer(layout);
+    // The caller's size suits narrower controls than this toolkit's spin buttons and lists:
+    // grow to what the controls need so no row is cut off, keeping the caller's size where
+    // it is large enough.
+    const wxSize needed = layout->ComputeFittingWindowSize(this);
+    wxSize size = GetSize();
+    size.IncTo(needed);
+    SetMinSize(needed);
+    SetSize(size);
     Layout();
 }
 

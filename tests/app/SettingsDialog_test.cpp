@@ -250,4 +250,21 @@ TEST_F(SettingsDialogTest, ButtonsCarryTheDialogIds)
     });
 }
 
+TEST_F(SettingsDialogTest, EveryControlLiesInsideTheDialog)
+{
+    runSettings([](SettingsForm* shown) {
+        shown->Layout();
+        const wxRect client(wxPoint(0, 0), shown->GetClientSize());
+        for (const char* key : {"DetectionMinIod", "ExtractionFaceQualityThreshold", "MaxThreadCount",
+                                "ExtractionIdentificationTemplateSize", "DisplayTime", "MiscFlipImage"}) {
+            auto* window = shown->FindWindow(key);
+            ASSERT_NE(window, nullptr) << key;
+            const wxRect rect(shown->ScreenToClient(window->GetScreenPosition()), window->GetSize());
+            EXPECT_TRUE(client.Contains(rect)) << key << " at " << rect.x << "," << rect.y << " " << rect.width << "x"
+                                               << rect.height << " outside " << client.width << "x" << client.height;
+        }
+        click(findButton(shown, "Cancel"));
+    });
+}
+
 } // namespace
