@@ -42,20 +42,9 @@ void UseProgramFolder(const fs::path& folder, const std::vector<std::string>& mo
 
 void WriteFaceStills(const fs::path& folder, const std::string& still, int count)
 {
-    std::string error;
-    HYImage frame = ytest::composeFaceFrame(640, 480, {still}, 50, &error);
-    if (!frame) throw std::runtime_error("no face frame: " + error);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    const fs::path first = folder / "still000.png";
-    const YResult saved = YPngSaveImageToFileW(frame, 1, first.wstring().c_str());
-    YObjectFree(frame);
-    if (saved < 0) throw std::runtime_error("cannot write " + first.string());
-    for (int i = 1; i < count; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "still%03d.png", i);
-        fs::create_symlink(first, folder / name);
-    }
+    ytest::writeFaceStills(folder, still, count);
 }
 
 } // namespace apprun

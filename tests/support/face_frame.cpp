@@ -4,9 +4,12 @@
 #include "biometrics/templates/YFaceTemplate.h"
 #include "core/YObject.h"
 #include "images/YImageInternal.h"
+#include "images/formats/png/YPng.h"
 #include "support/face_media.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <cstdio>
 #include <cmath>
 
 namespace ytest {
@@ -102,6 +105,22 @@ std::vector<YByte> savedFaceTemplateOf(HYImage image)
     std::vector<YByte> bytes(size);
     if (YFaceTemplateSaveToMemory(faceTemplate, bytes.data(), size, 0, &size) < 0) return {};
     return bytes;
+}
+
+void writeFaceStills(const std::filesystem::path& folder, const std::string& still, int count)
+{
+    std::string error;
+    HYImage frame = composeFaceFrame(640, 480, {still}, 50, &error);
+    if (!frame) throw std::runtime_error("no face frame: " + error);
+    const std::filesystem::path first = folder / "still000.png";
+    const YResult saved = YPngSaveImageToFileW(frame, 1, first.wstring().c_str());
+    YObjectFree(frame);
+    if (saved < 0) throw std::runtime_error("cannot write " + first.string());
+    for (int i = 1; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "still%03d.png", i);
+        std::filesystem::create_symlink(first, folder / name);
+    }
 }
 
 } // namespace ytest

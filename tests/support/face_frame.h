@@ -7,6 +7,7 @@
 
 #include "images/YImage.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ inline constexpr const char* kFaceFrameBackground = "skimage/motorcycle_left.png
 // is missing or the frame is larger than the background; the caller frees the frame.
 HYImage composeFaceFrame(YUInt32 width, YUInt32 height, const std::vector<std::string>& stills,
                          double eyeDistance, std::string* pError);
+
+// Fills folder (which exists) with count stills still000.png, still001.png, ... of one face
+// (640 x 480, eyes 50 pixels apart, from the fetched still): one composed frame written
+// once, the others links to it. Throws std::runtime_error when it cannot be composed or
+// written.
+void writeFaceStills(const std::filesystem::path& folder, const std::string& still, int count);
 
 // The saved template (default extractor settings) of the image's best face, as a watch
 // list takes it; empty when no template comes out.

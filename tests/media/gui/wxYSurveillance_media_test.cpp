@@ -99,18 +99,8 @@ protected:
     // A folder of stills of one face: one composed frame, written once and linked.
     static std::string faceStills()
     {
-        std::string error;
-        HYImage frame = ytest::composeFaceFrame(640, 480, {"matplotlib/grace_hopper.jpg"}, 50, &error);
-        EXPECT_NE(frame, nullptr) << error;
         const std::filesystem::path folder = guitest::stillsFolder("face");
-        const std::filesystem::path first = folder / "still000.png";
-        EXPECT_EQ(YPngSaveImageToFileW(frame, 1, first.wstring().c_str()), 0);
-        YObjectFree(frame);
-        for (int i = 1; i < stillCount; ++i) {
-            char name[32];
-            std::snprintf(name, sizeof name, "still%03d.png", i);
-            std::filesystem::create_symlink(first, folder / name);
-        }
+        ytest::writeFaceStills(folder, "matplotlib/grace_hopper.jpg", stillCount);
         return folder.string();
     }
 
