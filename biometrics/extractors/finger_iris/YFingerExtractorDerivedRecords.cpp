@@ -36,17 +36,8 @@ YResult bringUpToDate(YFingerRecord& source, std::initializer_list<YInt32> kinds
 YResult createLike(const YFingerRecord& source, RecordHolder& made)
 {
     HYFingerRecord hRecord = nullptr;
-    Y_RETURN_IF_FAILED(YFingerRecordCreateEx(y::templates::isPalmRecord(source) ? Y_TRUE : Y_FALSE, source.width,
-                                             source.height, source.horzResolution, source.vertResolution, 0,
-                                             &hRecord));
+    Y_RETURN_IF_FAILED(y::finger::CreateRecordWithHeaderOf(source, &hRecord));
     made.reset(hRecord);
-    YFingerRecord& out = *y::templates::fingerRecordOf(hRecord);
-    out.position = source.position;
-    out.impressionType = source.impressionType;
-    out.patternClass = source.patternClass;
-    out.quality = source.quality;
-    out.g = source.g;
-    out.minutiaFormat = source.minutiaFormat;
     return Y_OK;
 }
 

@@ -188,17 +188,10 @@ YResult rebuildRecords(const SavedRecord* saved, YInt32 n, std::vector<RecordHol
 
 YResult copyBaseFields(const YFingerRecord& base, HYFingerRecord* pHRecord)
 {
-    Y_RETURN_IF_FAILED(YFingerRecordCreateEx(templates::isPalmRecord(base) ? Y_TRUE : Y_FALSE, base.width, base.height,
-                                             base.horzResolution, base.vertResolution, 0, pHRecord));
+    Y_RETURN_IF_FAILED(CreateRecordWithHeaderOf(base, pHRecord));
     YFingerRecord& out = *templates::fingerRecordOf(*pHRecord);
-    out.position = base.position;
-    out.impressionType = base.impressionType;
-    out.patternClass = base.patternClass;
-    out.minutiaFormat = base.minutiaFormat;
     out.cbeffProductType = base.cbeffProductType;
     out.subRecordFlags = base.subRecordFlags;
-    out.g = base.g;
-    out.quality = base.quality;
     return Y_OK;
 }
 
@@ -228,6 +221,20 @@ YResult generalize(const SavedRecord* saved, const ComparisonTable& table, YInt3
 }
 
 } // namespace
+
+YResult CreateRecordWithHeaderOf(const YFingerRecord& base, HYFingerRecord* pHRecord)
+{
+    Y_RETURN_IF_FAILED(YFingerRecordCreateEx(templates::isPalmRecord(base) ? Y_TRUE : Y_FALSE, base.width, base.height,
+                                             base.horzResolution, base.vertResolution, 0, pHRecord));
+    YFingerRecord& out = *templates::fingerRecordOf(*pHRecord);
+    out.position = base.position;
+    out.impressionType = base.impressionType;
+    out.patternClass = base.patternClass;
+    out.minutiaFormat = base.minutiaFormat;
+    out.g = base.g;
+    out.quality = base.quality;
+    return Y_OK;
+}
 
 YResult CopySingularPoints(const YFingerRecord& source, YFingerRecord& target)
 {

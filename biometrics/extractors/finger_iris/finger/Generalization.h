@@ -26,6 +26,11 @@ struct ComparisonTable {
     const YFingerMatchingDetails& at(YInt32 probe, YInt32 gallery) const { return *comparisons[probe * n + gallery]; }
 };
 
+// A new record of the base's kind, size and resolutions with its position, impression
+// type, pattern class, minutia format, G and quality: the header a generalised record
+// takes from its base, and a light or small record from its source.
+YResult CreateRecordWithHeaderOf(const YFingerRecord& base, HYFingerRecord* pHRecord);
+
 // Appends the source's cores, deltas and double cores to the target's lists and gives
 // it a copy of the source's block orientations when it has any: what a generalised
 // record takes from its base, and a light or small record from its source.
