@@ -64,20 +64,19 @@ YInt64 LiveViewQueues::LargestFaceCount() const
 size_t LiveViewQueues::DropFadedDetections(YInt64 faceCountMax, int displayTimeMs, const wxDateTime& now,
                                            std::vector<OverlayRectangle>* rectangles)
 {
-    size_t expired = 0;
-    for (const FacesEventRecord& record : detectionQueue_) {
-        const int alpha = fadeAlpha(faceCountMax * displayTimeMs, faceCountMax, ageMs(now, record.TimeStamp));
-        if (alpha <= 0) {
-            ++expired;
-            continue;
+    const auto alphaOf = [&](const FacesEventRecord& record) {
+        return fadeAlpha(faceCountMax * displayTimeMs, faceCountMax, ageMs(now, record.TimeStamp));
+    };
+    // Several detection threads post records, so they need not arrive in time order:
+    // every faded record goes, wherever it stands.
+    const size_t before = detectionQueue_.size();
+    std::erase_if(detectionQueue_, [&](const FacesEventRecord& record) { return alphaOf(record) <= 0; });
+    if (rectangles)
+        for (const FacesEventRecord& record : detectionQueue_) {
+            const int alpha = alphaOf(record);
+            for (const YFaceDetectionDetails& face : record.Faces) rectangles->push_back({face.Face.Rectangle, alpha});
         }
-        if (rectangles)
-            for (const YFaceDetectionDetails& face : record.Faces)
-                rectangles->push_back({face.Face.Rectangle, alpha});
-    }
-    // Records arrive in time order, so the faded ones are those at the front.
-    detectionQueue_.erase(detectionQueue_.begin(), detectionQueue_.begin() + static_cast<std::ptrdiff_t>(expired));
-    return expired;
+    return before - detectionQueue_.size();
 }
 
 void LiveViewQueues::CollectDetections(int displayTimeMs, std::vector<OverlayRectangle>& rectangles,

@@ -332,4 +332,16 @@ TEST(LiveViewQueuesBound, RecordsPostedWithoutPaintingStayBounded)
     EXPECT_GT(queues.FrameTimeCount(), 0u) << "the last 3 seconds stay";
 }
 
+// Detection threads post their records in any order: a faded record behind a fresh one
+// goes, and the fresh one stays.
+TEST(LiveViewQueuesBound, AFadedRecordBehindAFreshOneIsDroppedAndTheFreshOneKept)
+{
+    const wxDateTime now = Yarvelle::wxYDateTimeFromTicks(638400000000000000LL);
+    LiveViewQueues queues{[now] { return now; }};
+    queues.AddDetection(recordOf(1, now - wxTimeSpan::Milliseconds(10)), 250);
+    queues.AddDetection(recordOf(1, now - wxTimeSpan::Milliseconds(400)), 250);
+    ASSERT_EQ(queues.DetectionCount(), 1u);
+    EXPECT_EQ(queues.Detections().front().TimeStamp, now - wxTimeSpan::Milliseconds(10));
+}
+
 } // namespace
