@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -68,7 +69,9 @@ Yarvelle::DeviceManager::wxCamera* testCamera(const std::wstring& id)
 
 std::string stillsFolder(const std::string& name)
 {
-    const fs::path folder = fs::path(VIGILUX_TEST_TMP_DIR) / "gui-stills" / name;
+    // One folder per test process: suites running side by side under CTest must not
+    // empty each other's stills while a camera reads them.
+    const fs::path folder = fs::path(VIGILUX_TEST_TMP_DIR) / "gui-stills" / std::to_string(::getpid()) / name;
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder.string();

@@ -29,7 +29,7 @@ inline const std::vector<std::wstring>& testCameraIds()
 // the id; NULL, and a test failure, when there is none.
 Yarvelle::DeviceManager::wxCamera* testCamera(const std::wstring& id);
 
-// A fresh folder (under the build's test folder) for stills.
+// A fresh folder (under the build's test folder, one per test process) for stills.
 std::string stillsFolder(const std::string& name);
 
 } // namespace guitest
