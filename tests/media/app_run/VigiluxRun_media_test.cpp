@@ -27,6 +27,8 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -60,11 +62,16 @@ void collectLines(wxTreeCtrl* tree, const wxTreeItemId& node, std::vector<wxStri
     }
 }
 
-// The best-match scores of the tree's "score id" lines that name the subject.
-std::vector<double> bestMatchScores(wxTreeCtrl* tree, const wxString& subjectId)
+// The best-match scores of the "score id" lines that name the subject, in the tree or,
+// with newerThan, in the subject nodes above that node (the tree puts new subjects first).
+std::vector<double> bestMatchScores(wxTreeCtrl* tree, const wxString& subjectId, const wxTreeItemId& newerThan = {})
 {
     std::vector<wxString> lines;
-    collectLines(tree, tree->GetRootItem(), lines);
+    if (!newerThan.IsOk()) collectLines(tree, tree->GetRootItem(), lines);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId node = tree->GetFirstChild(tree->GetRootItem(), cookie); newerThan.IsOk() && node.IsOk() && node != newerThan;
+         node = tree->GetNextChild(tree->GetRootItem(), cookie))
+        collectLines(tree, node, lines);
     std::vector<double> scores;
     for (const wxString& line : lines) {
         const wxString score = line.BeforeFirst(' ');
@@ -107,7 +114,9 @@ protected:
         Close();
         wxCameraMan::Uninitialize();
         SetSurveillance(nullptr);
-        AppSettings::ExtractionFaceQualityThreshold = defaultQualityThreshold_;
+        AppSettings::ExtractionFaceQualityThreshold = defaults_.ExtractionFaceQualityThreshold;
+        AppSettings::ExtractionMaxRecordsPerTemplate = defaults_.ExtractionMaxRecordsPerTemplate;
+        AppSettings::IdentificationMatchingThreshold = defaults_.IdentificationMatchingThreshold;
         // The configuration is written while the data folder still exists.
         DeleteConfig();
         for (const wxString& message : log_.all) std::cout << "logged: " << message.utf8_string() << '\n';
@@ -216,7 +225,12 @@ protected:
     // Overlay green over the grey picture.
     static bool green(const Rgb& c) { return c.g - std::max(c.r, c.b) > 80; }
 
-    const int defaultQualityThreshold_ = AppSettings::ExtractionFaceQualityThreshold;
+    // The settings a test changes, as they were before it.
+    const struct {
+        int ExtractionFaceQualityThreshold = AppSettings::ExtractionFaceQualityThreshold;
+        int ExtractionMaxRecordsPerTemplate = AppSettings::ExtractionMaxRecordsPerTemplate;
+        int IdentificationMatchingThreshold = AppSettings::IdentificationMatchingThreshold;
+    } defaults_;
     apptest::LogRecorder log_;
     apptest::TemporaryFolder folder_;
     fs::path stills_;
@@ -276,12 +290,31 @@ TEST_F(VigiluxRunTest, AFaceIsOutlinedEnrolledAndAfterARestartLabelledWithItsNam
     std::cout << '\n';
 }
 
-TEST_F(VigiluxRunTest, TheVideoFileCameraIdentifiesTheSamePersonInAnotherRecording)
+// The best-match scores of the tree's lines naming the subject, for the note of the run.
+std::string scoresText(const std::vector<double>& scores)
+{
+    if (scores.empty()) return " none";
+    std::ostringstream text;
+    for (double s : scores) text << ' ' << s;
+    return text.str();
+}
+
+TEST_F(VigiluxRunTest, TheVideoFileCameraLabelsTheSamePersonInAnotherRecordingAndNotAnother)
 {
     const wxString subjectId = "cap12 subject";
-    // The webcam of these recordings gives faces whose quality stays below the default
-    // threshold in every frame: the user lowers it in the settings dialog.
+    // What a user sets in the settings dialog for the webcam of these recordings:
+    // - its small, blocky faces stay below the default quality threshold in every frame;
+    // - a subject template of few records merges each record from many frames, and such
+    //   a majority agrees more with any face: the most records keeps each one close to
+    //   the faces it came from;
+    // - a track's best match is the highest over all its frames, and a track of
+    //   franck.mp4 runs to some 1,500 frames: at the default threshold a few of them pass
+    //   it against the other person's template, while the same person's frames score far
+    //   above it (measured: franck.mp4 at most 49 to 62 in a run, cap13_edit2.mp4 a
+    //   median of 120 to 160 on a scale that ends at 180).
     AppSettings::ExtractionFaceQualityThreshold = 0;
+    AppSettings::ExtractionMaxRecordsPerTemplate = 16;
+    AppSettings::IdentificationMatchingThreshold = 90;
     Start();
     PlayVideo("cap12_edit.mp4");
     // A few seconds of the face, then the engine stops and the track ends with its template.
@@ -299,6 +332,7 @@ TEST_F(VigiluxRunTest, TheVideoFileCameraIdentifiesTheSamePersonInAnotherRecordi
     runUntil([] { return false; }, std::chrono::seconds(1));
     const std::vector<double> same = bestMatchScores(form_->GetTree(), subjectId);
 
+    const wxTreeItemId newestBeforeFranck = FirstSubject();
     const wxDateTime franckStart = EngineNow();
     PlayVideo("franck.mp4");
     bool named = false;
@@ -308,20 +342,15 @@ TEST_F(VigiluxRunTest, TheVideoFileCameraIdentifiesTheSamePersonInAnotherRecordi
             return false;
         },
         std::chrono::seconds(20));
-    // Measured, not asserted: with the quality check lowered this far, the person of
-    // franck.mp4 scores against the enrolled template about as high as the same person in
-    // cap13_edit2.mp4 does (63 to 76 against 66 to 89 in our runs), above the matching
-    // threshold, so the face is often labelled with the enrolled name.
-    std::cout << "franck.mp4 labelled with the enrolled name: " << (named ? "yes" : "no") << '\n';
     form_->StopSurveillance();
     runUntil([] { return false; }, std::chrono::seconds(1));
-    const std::vector<double> all = bestMatchScores(form_->GetTree(), subjectId);
+    const std::vector<double> other = bestMatchScores(form_->GetTree(), subjectId, newestBeforeFranck);
 
-    std::cout << "best-match scores of the cap12 subject: cap13_edit2.mp4:";
-    for (double s : same) std::cout << ' ' << s;
-    std::cout << "; every line after franck.mp4 (the cap13 ones too):";
-    for (double s : all) std::cout << ' ' << s;
-    std::cout << '\n';
+    std::cout << "best matches of the cap12 subject at matching threshold "
+              << AppSettings::IdentificationMatchingThreshold << ": cap13_edit2.mp4:" << scoresText(same)
+              << "; franck.mp4:" << scoresText(other) << '\n';
+    EXPECT_FALSE(named) << "another person is labelled with the enrolled name";
+    EXPECT_TRUE(other.empty()) << "another person's track has the enrolled subject among its best matches";
 }
 
 } // namespace
