@@ -62,16 +62,20 @@ void collectLines(wxTreeCtrl* tree, const wxTreeItemId& node, std::vector<wxStri
     }
 }
 
-// The best-match scores of the "score id" lines that name the subject, in the tree or,
-// with newerThan, in the subject nodes above that node (the tree puts new subjects first).
+// The best-match scores of the "score id" lines that name the subject, in the whole tree
+// or, with newerThan, in the subject nodes above that node (new subjects go on top).
 std::vector<double> bestMatchScores(wxTreeCtrl* tree, const wxString& subjectId, const wxTreeItemId& newerThan = {})
 {
     std::vector<wxString> lines;
-    if (!newerThan.IsOk()) collectLines(tree, tree->GetRootItem(), lines);
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId node = tree->GetFirstChild(tree->GetRootItem(), cookie); newerThan.IsOk() && node.IsOk() && node != newerThan;
-         node = tree->GetNextChild(tree->GetRootItem(), cookie))
-        collectLines(tree, node, lines);
+    const wxTreeItemId root = tree->GetRootItem();
+    if (!newerThan.IsOk()) {
+        collectLines(tree, root, lines);
+    } else {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId node = tree->GetFirstChild(root, cookie); node.IsOk() && node != newerThan;
+             node = tree->GetNextChild(root, cookie))
+            collectLines(tree, node, lines);
+    }
     std::vector<double> scores;
     for (const wxString& line : lines) {
         const wxString score = line.BeforeFirst(' ');
@@ -79,6 +83,15 @@ std::vector<double> bestMatchScores(wxTreeCtrl* tree, const wxString& subjectId,
         if (line.AfterFirst(' ') == subjectId && score.ToCDouble(&value)) scores.push_back(value);
     }
     return scores;
+}
+
+// The best-match scores of the lines naming a subject, as the run's note prints them.
+std::string scoresText(const std::vector<double>& scores)
+{
+    if (scores.empty()) return " none";
+    std::ostringstream text;
+    for (double s : scores) text << ' ' << s;
+    return text.str();
 }
 
 // Whether a label with the subject id was placed at since or later.
@@ -285,18 +298,7 @@ TEST_F(VigiluxRunTest, AFaceIsOutlinedEnrolledAndAfterARestartLabelledWithItsNam
         std::chrono::seconds(60)))
         << "no label \"alice\" drawn under the face, or no best match naming alice";
     const std::vector<double> scores = bestMatchScores(form_->GetTree(), "alice");
-    std::cout << "best-match scores of alice on the stills:";
-    for (double s : scores) std::cout << ' ' << s;
-    std::cout << '\n';
-}
-
-// The best-match scores of the tree's lines naming the subject, for the note of the run.
-std::string scoresText(const std::vector<double>& scores)
-{
-    if (scores.empty()) return " none";
-    std::ostringstream text;
-    for (double s : scores) text << ' ' << s;
-    return text.str();
+    std::cout << "best-match scores of alice on the stills:" << scoresText(scores) << '\n';
 }
 
 TEST_F(VigiluxRunTest, TheVideoFileCameraLabelsTheSamePersonInAnotherRecordingAndNotAnother)
@@ -304,14 +306,14 @@ TEST_F(VigiluxRunTest, TheVideoFileCameraLabelsTheSamePersonInAnotherRecordingAn
     const wxString subjectId = "cap12 subject";
     // What a user sets in the settings dialog for the webcam of these recordings:
     // - its small, blocky faces stay below the default quality threshold in every frame;
-    // - a subject template of few records merges each record from many frames, and such
-    //   a majority agrees more with any face: the most records keeps each one close to
-    //   the faces it came from;
+    // - each record of a subject template is the bitwise majority of the track's faces in
+    //   its cluster, and the more faces a majority merges, the better it agrees with any
+    //   face: the most records the dialog allows keeps each record close to its faces;
     // - a track's best match is the highest over all its frames, and a track of
-    //   franck.mp4 runs to some 1,500 frames: at the default threshold a few of them pass
-    //   it against the other person's template, while the same person's frames score far
-    //   above it (measured: franck.mp4 at most 49 to 62 in a run, cap13_edit2.mp4 a
-    //   median of 120 to 160 on a scale that ends at 180).
+    //   franck.mp4 runs to some 1,500 frames: at the default matching threshold a few of
+    //   them pass it against the other person's template, while the same person's frames
+    //   score far above it (measured at these settings: franck.mp4 at most 49 to 62 in a
+    //   run, cap13_edit2.mp4 a median of 120 to 160, on a scale that ends at 180).
     AppSettings::ExtractionFaceQualityThreshold = 0;
     AppSettings::ExtractionMaxRecordsPerTemplate = 16;
     AppSettings::IdentificationMatchingThreshold = 90;
