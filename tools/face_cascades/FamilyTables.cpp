@@ -3,25 +3,9 @@
 
 #include "RotationTable.h"
 #include "TableWriter.h"
-#include "biometrics/extractors/face/detection/FeatureTransform.h"
-
-#include <stdexcept>
+#include "TransformedRows.h"
 
 namespace facecascades {
-
-namespace {
-
-RowFeatures transformedRow(const std::string& suffix, y::face::WindowTransform transform, const IntegerCascade& tables)
-{
-    RowFeatures row{suffix, tables.calcFeatures, tables.hiddenFeatures};
-    if (y::face::transformCascadeFeatures(transform, 24, 24, tables.stageCount, tables.featureCounts.data(),
-                                          tables.calcFeatures.data(), tables.hiddenFeatures.data(), row.calc.data(),
-                                          row.hidden.data()) != 0)
-        throw std::runtime_error("a feature cannot be turned for row " + suffix);
-    return row;
-}
-
-} // namespace
 
 void writeUprightFamily(const std::string& outDir, const IntegerCascade& tables, const std::string& what)
 {
@@ -29,9 +13,9 @@ void writeUprightFamily(const std::string& outDir, const IntegerCascade& tables,
                               tables.featureCounts, tables.thresholds, tables.totalErrors};
     const RowFeatures row0{"Upright", tables.calcFeatures, tables.hiddenFeatures};
     using y::face::WindowTransform;
-    const std::vector<RowFeatures> turned = {transformedRow("Upright90", WindowTransform::quarterTurnClockwise, tables),
-                                             transformedRow("UprightMinus90", WindowTransform::quarterTurnCounterClockwise, tables),
-                                             transformedRow("Upright180", WindowTransform::halfTurn, tables)};
+    const std::vector<RowFeatures> turned = {transformedRow("Upright90", {WindowTransform::quarterTurnClockwise}, tables),
+                                             transformedRow("UprightMinus90", {WindowTransform::quarterTurnCounterClockwise}, tables),
+                                             transformedRow("Upright180", {WindowTransform::halfTurn}, tables)};
     const size_t n = tables.calcFeatures.size();
     writeFile(outDir + "/CascadeTables.h",
               declarationsHeader({upright}, {{"Upright", n}, {"Upright90", n}, {"UprightMinus90", n}, {"Upright180", n}}));

@@ -2,9 +2,10 @@
 
 #include "RotationTable.h"
 #include "TableWriter.h"
-#include "biometrics/extractors/face/detection/FeatureTransform.h"
+#include "TransformedRows.h"
 
-#include <stdexcept>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace facecascades {
@@ -34,19 +35,6 @@ const std::vector<DerivedRow>& derivedRows()
         {"TiltedMinus150", {WindowTransform::halfTurn}},
     };
     return rows;
-}
-
-RowFeatures derivedRow(const DerivedRow& derived, const IntegerCascade& row1)
-{
-    RowFeatures row{derived.suffix, row1.calcFeatures, row1.hiddenFeatures};
-    for (WindowTransform transform : derived.transforms) {
-        const std::vector<CalcFeature> calc = row.calc;
-        const std::vector<HiddenFeature> hidden = row.hidden;
-        if (y::face::transformCascadeFeatures(transform, 24, 24, row1.stageCount, row1.featureCounts.data(), calc.data(),
-                                              hidden.data(), row.calc.data(), row.hidden.data()) != 0)
-            throw std::runtime_error(std::string("a feature cannot be transformed for row ") + derived.suffix);
-    }
-    return row;
 }
 
 bool sameFeatures(const IntegerCascade& a, const IntegerCascade& b)
@@ -109,7 +97,7 @@ void writeTiltedFamily(const std::string& outDir, const IntegerCascade& row1)
     std::vector<RowFeatures> derived;
     std::vector<std::pair<std::string, size_t>> arrays{{"Tilted", featureCount}};
     for (const DerivedRow& row : derivedRows()) {
-        derived.push_back(derivedRow(row, row1));
+        derived.push_back(transformedRow(row.suffix, row.transforms, row1));
         arrays.emplace_back(row.suffix, featureCount);
     }
     const std::string header = "TiltedCascadeTables.h";
