@@ -1,20 +1,17 @@
 // The generated face tables: every row keeps the invariants that the detector relies
-// on, the derived rows are their family's row transformed, the placeholder rows accept no window, the
-// upright rows' confidences fall on the right sides of 50, and a checksum pins the
-// tables so that a regeneration that changes them shows.
+// on, the derived rows are their family's row transformed, both families' confidences
+// fall on the right sides of 50, and a checksum pins the tables so that a regeneration
+// that changes them shows.
 #include "data/face_cascades/FaceClassifierTable.h"
 
-#include "biometrics/extractors/face/detection/CascadeClassifier.h"
 #include "biometrics/extractors/face/detection/FeatureShapes.h"
 #include "biometrics/extractors/face/detection/FeatureTransform.h"
-#include "biometrics/extractors/face/detection/detection_fixtures.h"
 #include "support/table_checksum.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
-#include <random>
 #include <vector>
 
 namespace {
@@ -172,46 +169,21 @@ TEST(FaceClassifierTable, DerivedRowsAreTheirFamilyRowTransformed)
     }
 }
 
-// A window that passes every upright stage scores above every threshold, a confidence
-// of 58 or more; one that fails any stage scores at most the sums of the stages before
-// the last, a confidence below 50, so that no fallback window passes the default
-// confidence threshold.
-TEST(FaceClassifierTable, UprightConfidencesLieOnEitherSideOfFifty)
+// In both families (row 0 upright, row 1 tilted) a window that passes every stage
+// scores above every threshold, a confidence of 58 or more; one that fails any stage
+// scores at most the sums of the stages before the last, a confidence below 50, so that
+// no fallback window passes the default confidence threshold.
+TEST(FaceClassifierTable, ConfidencesLieOnEitherSideOfFifty)
 {
-    const ClassifierDescriptor& upright = FaceClassifierTable[0];
-    const YUInt64 total = totalOf(upright);
-    YUInt64 leastAccepted = 0;
-    for (YUInt32 s = 0; s < upright.StageCount; ++s) leastAccepted += upright.Thresholds[s] + 1ull;
-    const YUInt64 mostRejected = total - upright.TotalErrors[upright.StageCount - 1];
-    EXPECT_GE(confidenceOf(leastAccepted, total), 58);
-    EXPECT_LT(confidenceOf(mostRejected, total), 50);
-}
-
-// The rows of the untrained tilted family accept no window of a noisy image, whatever
-// its scale, and no window passes their first stage.
-TEST(FaceClassifierTable, PlaceholderRowsAcceptNoWindow)
-{
-    std::mt19937 random(20);
-    std::uniform_int_distribution<int> level(0, 255);
-    const ytest::Image image = ytest::grayImage(96, 80, [&](YUInt32, YUInt32) { return level(random); });
-    const ytest::Integral integral = ytest::integralOf(image, 8, 8);
-    for (int index : {1, 2, 3, 4, 7, 8, 9, 10}) {
-        SCOPED_TRACE(index);
-        const ClassifierDescriptor& row = FaceClassifierTable[index];
-        CascadeClassifier* raw = nullptr;
-        ASSERT_EQ(CascadeClassifierCreate(96, 80, &raw), 0);
-        const ytest::Classifier classifier(raw);
-        ASSERT_EQ(CascadeClassifierInit(raw, row.Angle, row.WindowWidth, row.WindowHeight, row.FeatureCount,
-                                        row.StageCount, row.FeatureCounts, row.Thresholds, row.TotalErrors,
-                                        row.CalcFeatures, row.HiddenFeatures, row.Scanner, 0, 0),
-                  0);
-        ASSERT_EQ(ytest::bind(raw, integral, 1, 1.25f, 3), 0);
-        ytest::CandidateList detected;
-        FaceCandidate best{};
-        for (YInt32 k = 0; k < raw->ScaleCount; ++k)
-            ASSERT_EQ(CascadeClassifierScan(raw, k, nullptr, &detected.list, &best), 0);
-        EXPECT_EQ(detected.list.Count, 0);
-        EXPECT_EQ(best.Score, 0u);
+    for (int family : {0, 1}) {
+        SCOPED_TRACE(family);
+        const ClassifierDescriptor& row = FaceClassifierTable[family];
+        const YUInt64 total = totalOf(row);
+        YUInt64 leastAccepted = 0;
+        for (YUInt32 s = 0; s < row.StageCount; ++s) leastAccepted += row.Thresholds[s] + 1ull;
+        const YUInt64 mostRejected = total - row.TotalErrors[row.StageCount - 1];
+        EXPECT_GE(confidenceOf(leastAccepted, total), 58);
+        EXPECT_LT(confidenceOf(mostRejected, total), 50);
     }
 }
 
@@ -247,7 +219,7 @@ TEST(FaceClassifierTable, ChecksumPinsTheTables)
             sum.add(h.VoteOutside);
         }
     }
-    EXPECT_EQ(sum.value(), 0x4bf412075c6f7cc6ull) << std::hex << sum.value();
+    EXPECT_EQ(sum.value(), 0x8c76ba41c41ba3b6ull) << std::hex << sum.value();
 }
 
 } // namespace
