@@ -4,8 +4,6 @@
 #include "TableWriter.h"
 #include "TransformedRows.h"
 
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 namespace facecascades {
@@ -13,8 +11,6 @@ namespace facecascades {
 namespace {
 
 using y::face::WindowTransform;
-
-constexpr YUInt32 placeholderVote = 51200;
 
 // A derived row: the family's row 1 under one or two transformations, the second
 // applied to the first one's output.
@@ -37,42 +33,7 @@ const std::vector<DerivedRow>& derivedRows()
     return rows;
 }
 
-bool sameFeatures(const IntegerCascade& a, const IntegerCascade& b)
-{
-    auto calcEqual = [](const CalcFeature& x, const CalcFeature& y) {
-        return x.FeatureId == y.FeatureId && x.Kind == y.Kind && x.X == y.X && x.Y == y.Y &&
-               std::equal(std::begin(x.G), std::end(x.G), std::begin(y.G));
-    };
-    auto hiddenEqual = [](const HiddenFeature& x, const HiddenFeature& y) {
-        return x.Kind == y.Kind && x.CornerCount == y.CornerCount && x.Low == y.Low && x.Range == y.Range &&
-               x.VoteInside == y.VoteInside && x.VoteOutside == y.VoteOutside;
-    };
-    return a.stageCount == b.stageCount && a.featureCounts == b.featureCounts && a.thresholds == b.thresholds &&
-           a.totalErrors == b.totalErrors &&
-           std::equal(a.calcFeatures.begin(), a.calcFeatures.end(), b.calcFeatures.begin(), b.calcFeatures.end(), calcEqual) &&
-           std::equal(a.hiddenFeatures.begin(), a.hiddenFeatures.end(), b.hiddenFeatures.begin(), b.hiddenFeatures.end(),
-                      hiddenEqual);
-}
-
 } // namespace
-
-IntegerCascade tiltedPlaceholder()
-{
-    IntegerCascade c;
-    c.stageCount = 1;
-    c.featureCounts.assign(storedStageCount, 0);
-    c.thresholds.assign(storedStageCount, 0);
-    c.totalErrors.assign(storedStageCount, 0);
-    c.featureCounts[0] = 2;
-    c.thresholds[0] = placeholderVote;
-    c.totalErrors[0] = 2 * placeholderVote;
-    // Intervals -104 to 0 and 1 to 104: disjoint, and still within the bounds where a
-    // derived row negates them.
-    const CalcFeature halves{0, 20, 0, 0, {24, 12, 12, 0, 0, 0}};
-    c.calcFeatures = {halves, halves};
-    c.hiddenFeatures = {HiddenFeature{20, 8, -104, 104, placeholderVote, 0}, HiddenFeature{20, 8, 1, 103, placeholderVote, 0}};
-    return c;
-}
 
 IntegerCascade cascadeOfRow(const ClassifierDescriptor& row)
 {
@@ -90,10 +51,8 @@ void writeTiltedFamily(const std::string& outDir, const IntegerCascade& row1)
 {
     const auto featureCount = static_cast<uint32_t>(row1.calcFeatures.size());
     const StageTables tilted{"tilted", row1.stageCount, featureCount, row1.featureCounts, row1.thresholds, row1.totalErrors};
-    const std::string what = sameFeatures(row1, tiltedPlaceholder())
-                                 ? "A cascade that accepts no window, in the rows of the untrained tilted family (row 1)."
-                                 : "The tilted face cascade (row 1: faces turned 30 degrees clockwise), trained by "
-                                   "face_cascades_train from OpenCV's sample faces.";
+    const std::string what = "The tilted face cascade (row 1: faces turned 30 degrees clockwise), trained by "
+                             "face_cascades_train from OpenCV's sample faces.";
     std::vector<RowFeatures> derived;
     std::vector<std::pair<std::string, size_t>> arrays{{"Tilted", featureCount}};
     for (const DerivedRow& row : derivedRows()) {

@@ -14,12 +14,6 @@ namespace facecascades {
 // The roll of the family's trained row, in degrees clockwise.
 inline constexpr double tiltedRoll = 30;
 
-// What the tilted rows hold until a trained family is adopted: a cascade that keeps
-// every invariant of the tables, in every derived row too, and accepts no window. Its two
-// features read the same rectangle pair and vote inside disjoint intervals, so a
-// window's sum never exceeds one vote, the threshold.
-IntegerCascade tiltedPlaceholder();
-
 // The integer tables of one row of the rotation table, as the writers take them.
 IntegerCascade cascadeOfRow(const ClassifierDescriptor& row);
 

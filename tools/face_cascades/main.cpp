@@ -35,8 +35,8 @@ int convert(const std::string& cascadePath, const std::string& outDir)
     const HaarCascade cascade = readHaarCascade(cascadePath);
     const UprightTables tables = convertUprightCascade(cascade, recipe);
     writeUprightFamily(outDir, tables, "The upright frontal-face cascade (row 0), converted from OpenCV's.");
-    // The tilted family comes from the trainer (or is the placeholder): its row 1 is kept
-    // as compiled in, and the rows derived from it are derived again.
+    // The tilted family comes from the trainer: its row 1 is kept as compiled in, and the
+    // rows derived from it are derived again.
     writeTiltedFamily(outDir, cascadeOfRow(FaceClassifierTable[1]));
     writeFile(outDir + "/LICENSE.haarcascade_frontalface_default.txt",
               "The upright face tables in this folder are converted from OpenCV's\n"
