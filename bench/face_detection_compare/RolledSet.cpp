@@ -1,5 +1,7 @@
 #include "bench/face_detection_compare/RolledSet.h"
 
+#include "bench/face_detection_compare/CompareStatistics.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -44,20 +46,6 @@ void scan(Detector& detect, const cv::Mat& gray, const std::vector<ytest::Marked
         tally.rollErrors.push_back(std::abs(angleDifference(boxes[match.detection].roll, rollOf(faces[match.mark]))));
 }
 
-double meanOf(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0 : sum / static_cast<double>(values.size());
-}
-
-double medianOf(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[(values.size() - 1) / 2];
-}
-
 double shareWithin(const std::vector<double>& errors, double tolerance)
 {
     if (errors.empty()) return 0;
@@ -68,7 +56,7 @@ double shareWithin(const std::vector<double>& errors, double tolerance)
 void printRow(const char* label, const Tally& t)
 {
     std::printf("%-20s %6.3f %5d %8.3f %9.1f %8.2f\n", label, t.found / std::max(1.0, double(t.marked)), t.found,
-                shareWithin(t.rollErrors, rollTolerance), medianOf(t.rollErrors), meanOf(t.milliseconds));
+                shareWithin(t.rollErrors, rollTolerance), percentile(t.rollErrors, 0.5), mean(t.milliseconds));
     std::fflush(stdout);
 }
 
@@ -149,7 +137,7 @@ void printRolledSet(const std::vector<Frame>& frames, Detector oneRow, Detector 
     const double megapixels = tiles * double(frameWidth) * frameHeight / 1e6;
     std::printf("face-free tiles (%.1f MP): FP/MP one row %.3f, twelve rows %.3f; mean ms one row %.2f, twelve rows %.2f\n",
                 megapixels, tilesOne.falseDetections / megapixels, tilesTwelve.falseDetections / megapixels,
-                meanOf(tilesOne.milliseconds), meanOf(tilesTwelve.milliseconds));
+                mean(tilesOne.milliseconds), mean(tilesTwelve.milliseconds));
     std::fflush(stdout);
 }
 

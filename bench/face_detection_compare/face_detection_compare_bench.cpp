@@ -21,6 +21,7 @@
 // to be cut.
 #include "bench/face_detection_compare/CompareFrames.h"
 #include "bench/face_detection_compare/CompareScoring.h"
+#include "bench/face_detection_compare/CompareStatistics.h"
 #include "bench/face_detection_compare/RolledSet.h"
 #include "biometrics/extractors/face/YFaceExtractor.h"
 #include "core/YMemory.h"
@@ -47,6 +48,8 @@ namespace {
 using compare::Box;
 using compare::Detector;
 using compare::Frame;
+using compare::mean;
+using compare::percentile;
 
 struct Setting {
     const char* ours;
@@ -200,21 +203,6 @@ Row run(Detector detect, const std::vector<Frame>& frames, const std::string& la
             row.contrastFound[k] += compare::scoreFrame(frame.faces, detect(withContrast(frame.gray, contrastFactors[k]))).found;
     }
     return row;
-}
-
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(std::ceil(share * values.size())) - 1);
-    return values[index];
-}
-
-double mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0 : sum / values.size();
 }
 
 void print(const char* detector, const char* setting, const Row& row, double faceFreeMegapixels, bool eyes)
