@@ -6,27 +6,27 @@
 
 namespace y::face::cascades {
 
-inline constexpr YUInt32 tiltedStageCount = 16;
-inline constexpr YUInt32 tiltedFeatureCount = 861;
+inline constexpr YUInt32 tiltedStageCount = 17;
+inline constexpr YUInt32 tiltedFeatureCount = 978;
 extern const YUInt32 tiltedFeatureCounts[20];
 extern const YUInt32 tiltedThresholds[20];
 extern const YUInt32 tiltedTotalErrors[20];
 
-extern const CalcFeature calcFeaturesTilted[861];
-extern const HiddenFeature hiddenFeaturesTilted[861];
-extern const CalcFeature calcFeaturesTiltedMinus30[861];
-extern const HiddenFeature hiddenFeaturesTiltedMinus30[861];
-extern const CalcFeature calcFeaturesTilted60[861];
-extern const HiddenFeature hiddenFeaturesTilted60[861];
-extern const CalcFeature calcFeaturesTiltedMinus60[861];
-extern const HiddenFeature hiddenFeaturesTiltedMinus60[861];
-extern const CalcFeature calcFeaturesTilted120[861];
-extern const HiddenFeature hiddenFeaturesTilted120[861];
-extern const CalcFeature calcFeaturesTiltedMinus120[861];
-extern const HiddenFeature hiddenFeaturesTiltedMinus120[861];
-extern const CalcFeature calcFeaturesTilted150[861];
-extern const HiddenFeature hiddenFeaturesTilted150[861];
-extern const CalcFeature calcFeaturesTiltedMinus150[861];
-extern const HiddenFeature hiddenFeaturesTiltedMinus150[861];
+extern const CalcFeature calcFeaturesTilted[978];
+extern const HiddenFeature hiddenFeaturesTilted[978];
+extern const CalcFeature calcFeaturesTiltedMinus30[978];
+extern const HiddenFeature hiddenFeaturesTiltedMinus30[978];
+extern const CalcFeature calcFeaturesTilted60[978];
+extern const HiddenFeature hiddenFeaturesTilted60[978];
+extern const CalcFeature calcFeaturesTiltedMinus60[978];
+extern const HiddenFeature hiddenFeaturesTiltedMinus60[978];
+extern const CalcFeature calcFeaturesTilted120[978];
+extern const HiddenFeature hiddenFeaturesTilted120[978];
+extern const CalcFeature calcFeaturesTiltedMinus120[978];
+extern const HiddenFeature hiddenFeaturesTiltedMinus120[978];
+extern const CalcFeature calcFeaturesTilted150[978];
+extern const HiddenFeature hiddenFeaturesTilted150[978];
+extern const CalcFeature calcFeaturesTiltedMinus150[978];
+extern const HiddenFeature hiddenFeaturesTiltedMinus150[978];
 
 } // namespace y::face::cascades
