@@ -18,9 +18,8 @@
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
 // run again with the same arguments to resume after the last finished stage.
-#include "FamilyTables.h"
-#include "TrainedFamilies.h"
 #include "TableWriter.h"
+#include "TrainedFamilies.h"
 #include "tools/face_cascades/training/CascadeTrainer.h"
 #include "tools/face_cascades/training/PositiveSamples.h"
 #include "tools/face_cascades/training/StageCalibration.h"

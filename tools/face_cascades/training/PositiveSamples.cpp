@@ -38,13 +38,7 @@ constexpr double degreesToRadians = 3.14159265358979323846 / 180;
 
 // The point of the upright window that a point of the turned window shows: the turn by
 // roll degrees undone about the window centre. No roll leaves the point exactly as it is.
-Point unrolledPoint(Point p, double roll)
-{
-    if (roll == 0) return p;
-    const double c = std::cos(roll * degreesToRadians), s = std::sin(roll * degreesToRadians);
-    const double dx = p.x - windowCentre.x, dy = p.y - windowCentre.y;
-    return {windowCentre.x + c * dx + s * dy, windowCentre.y - s * dx + c * dy};
-}
+Point unrolledPoint(Point p, double roll) { return roll == 0 ? p : rolledPoint(p, -roll); }
 
 } // namespace
 
