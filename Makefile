@@ -66,8 +66,8 @@ bench: deps
 	scripts/fetch-media.sh
 	@set -e; for b in build/bin/bench_*; do echo "== $$b"; $$b; done
 
-# The trained face tables regenerated from OpenCV's frontal-face cascade, and the
-# cluster tables of the face features trained on the fetched test media (data/README.md);
+# The trained face tables regenerated from OpenCV's frontal-face cascade (and the tilted
+# family's rows derived again from its trained row 1), and the cluster tables of the face features trained on the fetched test media (data/README.md);
 # the result is committed and must come out byte for byte the same. The cluster trainer
 # finds its faces with the detector, so it is built after the cascades are rewritten.
 tables: deps

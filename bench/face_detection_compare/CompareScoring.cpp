@@ -27,7 +27,8 @@ FrameScore scoreFrame(const std::vector<ytest::MarkedEyes>& marks, const std::ve
 {
     FrameScore score;
     std::vector<bool> used(detections.size(), false);
-    for (const ytest::MarkedEyes& m : marks) {
+    for (size_t mark = 0; mark < marks.size(); ++mark) {
+        const ytest::MarkedEyes& m = marks[mark];
         const double midX = (m.firstX + m.secondX) / 2;
         const double midY = (m.firstY + m.secondY) / 2;
         size_t chosen = detections.size();
@@ -44,6 +45,7 @@ FrameScore scoreFrame(const std::vector<ytest::MarkedEyes>& marks, const std::ve
         if (chosen == detections.size()) continue;
         used[chosen] = true;
         ++score.found;
+        score.matches.push_back({mark, chosen});
         const Box& box = detections[chosen];
         const double top = box.y + box.height / 4;
         const double d = eyeDistance(m);

@@ -13,6 +13,12 @@ namespace compare {
 
 struct Box {
     double x, y, width, height;
+    double roll = 0; // the face's roll as the detector reports it, degrees clockwise
+};
+
+// A found face: its mark and the detection that found it.
+struct Match {
+    size_t mark, detection;
 };
 
 struct FrameScore {
@@ -21,6 +27,7 @@ struct FrameScore {
     // For each found face, the distances from the box's upper quarter points (a quarter
     // in from the top, the left and the right) to the marked eyes, in eye distances.
     std::vector<double> eyeErrors;
+    std::vector<Match> matches; // one per found face
 };
 
 FrameScore scoreFrame(const std::vector<ytest::MarkedEyes>& marks, const std::vector<Box>& detections);

@@ -12,12 +12,17 @@
 // each frame's mean by 0.25, 0.5 and 2; for ours, the median distance from the box's
 // upper quarter points to the marked eyes, in eye distances.
 //
+// Then the rolled set (RolledSet.h) at the engine's defaults; `bench_face_detection_compare
+// rolled` runs only that.
+//
 // With VIGILUX_COMPARE_SAVE_DIR set, the face-free tiles are written there as PNG
 // ("tile-<n>.png"), and every window that our detector accepts on them as a crop
 // ("false-<setting>-<tile>-<n>.png"): the pictures to look at when false detections are
 // to be cut.
 #include "bench/face_detection_compare/CompareFrames.h"
 #include "bench/face_detection_compare/CompareScoring.h"
+#include "bench/face_detection_compare/CompareStatistics.h"
+#include "bench/face_detection_compare/RolledSet.h"
 #include "biometrics/extractors/face/YFaceExtractor.h"
 #include "core/YMemory.h"
 #include "core/YParameters.h"
@@ -35,12 +40,16 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 namespace {
 
 using compare::Box;
+using compare::Detector;
 using compare::Frame;
+using compare::mean;
+using compare::percentile;
 
 struct Setting {
     const char* ours;
@@ -59,13 +68,12 @@ const Setting settings[] = {
 // The engine's default confidence threshold.
 constexpr double confidenceThreshold = 52;
 
-using Detector = std::function<std::vector<Box>(const cv::Mat&)>;
-
 // Ours through the face extractor, as the engine calls it: defaults but for the setting's
-// smallest interocular distance, scale step and the engine's confidence threshold.
+// smallest interocular distance, scale step and the engine's confidence threshold; with
+// maxRoll, the rotations the detector set covers.
 class OurDetector {
 public:
-    explicit OurDetector(const Setting& setting)
+    explicit OurDetector(const Setting& setting, YInt16 maxRoll = 0)
     {
         HYFaceExtractor handle = nullptr;
         if (YFaceExtractorCreate(&handle) < 0) throw std::runtime_error("cannot create a face extractor");
@@ -74,6 +82,7 @@ public:
         set(YFEX_PARAMETER_MIN_IOD, &setting.minIod);
         set(YFEX_PARAMETER_IMAGE_RATIO_STEP, &setting.step);
         set(YFEX_PARAMETER_CONFIDENCE_THRESHOLD, &threshold);
+        if (maxRoll != 0) set(YFEX_PARAMETER_MAX_ROLL_ANGLE_DEVIATION, &maxRoll);
     }
 
     std::vector<Box> operator()(const cv::Mat& gray)
@@ -91,7 +100,7 @@ public:
         std::vector<Box> boxes;
         for (YInt32 i = 0; i < count; ++i) {
             const YFaceRectangle& r = faces[i].Rectangle;
-            boxes.push_back({double(r.X), double(r.Y), double(r.Width), double(r.Height)});
+            boxes.push_back({double(r.X), double(r.Y), double(r.Width), double(r.Height), double(faces[i].Rotation.Roll)});
         }
         return boxes;
     }
@@ -196,21 +205,6 @@ Row run(Detector detect, const std::vector<Frame>& frames, const std::string& la
     return row;
 }
 
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(std::ceil(share * values.size())) - 1);
-    return values[index];
-}
-
-double mean(const std::vector<double>& values)
-{
-    double sum = 0;
-    for (double v : values) sum += v;
-    return values.empty() ? 0 : sum / values.size();
-}
-
 void print(const char* detector, const char* setting, const Row& row, double faceFreeMegapixels, bool eyes)
 {
     const double marked = std::max(row.marked, 1);
@@ -228,8 +222,9 @@ void print(const char* detector, const char* setting, const Row& row, double fac
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool onlyRolled = argc > 1 && std::string(argv[1]) == "rolled";
     if (!ytest::mediaFetched()) {
         std::printf("bench_face_detection_compare: skipped, no media in %s (scripts/fetch-media.sh)\n",
                     ytest::mediaDirectory().c_str());
@@ -250,13 +245,15 @@ int main()
                     compare::frameWidth, compare::frameHeight, faceFrames, marked, tiles, faceFreeMegapixels);
         std::printf("%-8s %-24s %6s %7s %6s %8s %8s %6s %6s %6s %9s\n", "detector", "setting", "recall", "FP/MP",
                     "extra", "mean ms", "p90 ms", "c 0.25", "c 0.5", "c 2", "eye error");
-        for (const Setting& setting : settings) {
+        for (const Setting& setting : onlyRolled ? std::span<const Setting>() : std::span<const Setting>(settings)) {
             OurDetector ours(setting);
             const std::string label = "miniod" + std::to_string(setting.minIod);
             print("Vigilux", setting.ours, run(std::ref(ours), frames, label), faceFreeMegapixels, true);
             OpenCvDetector theirs(setting);
             print("OpenCV", setting.theirs, run(std::ref(theirs), frames), faceFreeMegapixels, false);
         }
+        OurDetector oneRow(settings[0]), twelveRows(settings[0], 180);
+        compare::printRolledSet(frames, std::ref(oneRow), std::ref(twelveRows));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_face_detection_compare: %s\n", e.what());
         return 1;

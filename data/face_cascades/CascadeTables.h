@@ -12,12 +12,6 @@ extern const YUInt32 uprightFeatureCounts[20];
 extern const YUInt32 uprightThresholds[20];
 extern const YUInt32 uprightTotalErrors[20];
 
-inline constexpr YUInt32 placeholderStageCount = 1;
-inline constexpr YUInt32 placeholderFeatureCount = 2;
-extern const YUInt32 placeholderFeatureCounts[20];
-extern const YUInt32 placeholderThresholds[20];
-extern const YUInt32 placeholderTotalErrors[20];
-
 extern const CalcFeature calcFeaturesUpright[2913];
 extern const HiddenFeature hiddenFeaturesUpright[2913];
 extern const CalcFeature calcFeaturesUpright90[2913];
@@ -26,7 +20,5 @@ extern const CalcFeature calcFeaturesUprightMinus90[2913];
 extern const HiddenFeature hiddenFeaturesUprightMinus90[2913];
 extern const CalcFeature calcFeaturesUpright180[2913];
 extern const HiddenFeature hiddenFeaturesUpright180[2913];
-extern const CalcFeature calcFeaturesPlaceholder[2];
-extern const HiddenFeature hiddenFeaturesPlaceholder[2];
 
 } // namespace y::face::cascades

@@ -3,20 +3,21 @@
 #include "data/face_cascades/FaceClassifierTable.h"
 
 #include "data/face_cascades/CascadeTables.h"
+#include "data/face_cascades/TiltedCascadeTables.h"
 
 using namespace y::face::cascades;
 
 const ClassifierDescriptor FaceClassifierTable[faceClassifierRowCount] = {
     {0, 24, 24, uprightFeatureCount, uprightStageCount, uprightFeatureCounts, uprightThresholds, uprightTotalErrors, calcFeaturesUpright, hiddenFeaturesUpright, nullptr},
-    {30, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {-30, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {60, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {-60, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
+    {30, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTilted, hiddenFeaturesTilted, nullptr},
+    {-30, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTiltedMinus30, hiddenFeaturesTiltedMinus30, nullptr},
+    {60, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTilted60, hiddenFeaturesTilted60, nullptr},
+    {-60, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTiltedMinus60, hiddenFeaturesTiltedMinus60, nullptr},
     {90, 24, 24, uprightFeatureCount, uprightStageCount, uprightFeatureCounts, uprightThresholds, uprightTotalErrors, calcFeaturesUpright90, hiddenFeaturesUpright90, nullptr},
     {-90, 24, 24, uprightFeatureCount, uprightStageCount, uprightFeatureCounts, uprightThresholds, uprightTotalErrors, calcFeaturesUprightMinus90, hiddenFeaturesUprightMinus90, nullptr},
-    {120, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {-120, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {150, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
-    {-150, 24, 24, placeholderFeatureCount, placeholderStageCount, placeholderFeatureCounts, placeholderThresholds, placeholderTotalErrors, calcFeaturesPlaceholder, hiddenFeaturesPlaceholder, nullptr},
+    {120, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTilted120, hiddenFeaturesTilted120, nullptr},
+    {-120, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTiltedMinus120, hiddenFeaturesTiltedMinus120, nullptr},
+    {150, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTilted150, hiddenFeaturesTilted150, nullptr},
+    {-150, 24, 24, tiltedFeatureCount, tiltedStageCount, tiltedFeatureCounts, tiltedThresholds, tiltedTotalErrors, calcFeaturesTiltedMinus150, hiddenFeaturesTiltedMinus150, nullptr},
     {180, 24, 24, uprightFeatureCount, uprightStageCount, uprightFeatureCounts, uprightThresholds, uprightTotalErrors, calcFeaturesUpright180, hiddenFeaturesUpright180, nullptr},
 };

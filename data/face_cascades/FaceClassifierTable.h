@@ -3,9 +3,8 @@
 // that the first n rows serve a detector set that allows a growing roll.
 //
 // Rows 0, 5, 6 and 11 hold the upright frontal-face cascade and its quarter and half
-// turns. The tilted family (the other rows) is not trained yet: those rows hold a
-// cascade that accepts no window, so only faces rolled by about 0, 90, -90 or 180
-// degrees are found. The tables are generated (data/README.md).
+// turns; the other rows hold the tilted family, row 1 (faces turned 30 degrees
+// clockwise) mirrored and turned. The tables are generated (data/README.md).
 #pragma once
 
 #include "biometrics/extractors/face/detection/ClassifierTables.h"

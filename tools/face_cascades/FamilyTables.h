@@ -1,6 +1,5 @@
 // Writing the upright family's tables into data/face_cascades/: row 0, the rows turned
-// from it (90, -90 and 180 degrees), the placeholder of the untrained tilted rows, the
-// declarations and the rotation table.
+// from it (90, -90 and 180 degrees), their declarations and the rotation table.
 #pragma once
 
 #include "tools/face_cascades/training/StageCalibration.h"

@@ -17,7 +17,7 @@ struct RowFeatures {
     std::vector<HiddenFeature> hidden;
 };
 
-// The per-stage tables of a cascade family, named by prefix (upright, placeholder).
+// The per-stage tables of a cascade family, named by prefix (upright, tilted).
 struct StageTables {
     std::string prefix;
     uint32_t stageCount;
@@ -27,8 +27,10 @@ struct StageTables {
     std::vector<uint32_t> totalErrors;
 };
 
-// A C++ source that defines the stage tables (when given) and the rows' features.
-std::string cascadeSource(const std::string& what, const StageTables* stages, const std::vector<RowFeatures>& rows);
+// A C++ source that defines the stage tables (when given) and the rows' features, with
+// the declarations of data/face_cascades/<header>.
+std::string cascadeSource(const std::string& what, const StageTables* stages, const std::vector<RowFeatures>& rows,
+                          const std::string& header = "CascadeTables.h");
 
 // The header that declares every array the sources define.
 std::string declarationsHeader(const std::vector<StageTables>& families,

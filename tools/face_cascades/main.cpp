@@ -4,12 +4,15 @@
 //   face_cascades_convert <haarcascade_frontalface_default.xml> <output folder>
 //   face_cascades_convert --measure <cascade.xml> <media folder> <face_truth.tsv>
 //
-// The first form writes the tables and prints what the conversion chose; the second
+// The first form writes the upright family's tables, rewrites the tilted family's from its
+// row 1 as built into this program, and prints what the conversion chose; the second
 // prints the measurements on which the fixed recipe below rests.
 #include "RecipeMeasurement.h"
 #include "FamilyTables.h"
 #include "TableWriter.h"
+#include "TiltedFamily.h"
 #include "UprightConversion.h"
+#include "data/face_cascades/FaceClassifierTable.h"
 
 #include <cstdio>
 #include <exception>
@@ -32,6 +35,9 @@ int convert(const std::string& cascadePath, const std::string& outDir)
     const HaarCascade cascade = readHaarCascade(cascadePath);
     const UprightTables tables = convertUprightCascade(cascade, recipe);
     writeUprightFamily(outDir, tables, "The upright frontal-face cascade (row 0), converted from OpenCV's.");
+    // The tilted family comes from the trainer: its row 1 is kept as compiled in, and the
+    // rows derived from it are derived again.
+    writeTiltedFamily(outDir, cascadeOfRow(FaceClassifierTable[1]));
     writeFile(outDir + "/LICENSE.haarcascade_frontalface_default.txt",
               "The upright face tables in this folder are converted from OpenCV's\n"
               "haarcascade_frontalface_default.xml, distributed under this notice:\n" +

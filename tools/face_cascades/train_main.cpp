@@ -5,19 +5,21 @@
 //   face_cascades_train <training folder> <output folder> <work folder> [--seed N]
 //     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
 //     [--draws N] [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...]
-//     [--final-hit-rate R] [--profile FOLDER]
+//     [--final-hit-rate R] [--profile FOLDER] [--family upright|tilted]
 //
 // --hit-rates, --false-alarms and --sizes give the stages' targets and largest feature counts,
 // the last entry holding for every later stage. --final-hit-rate raises the last stage's
 // threshold to keep that share of the positives reaching it, when the tables are written
 // (no retraining). --profile prints how far the windows of the pictures in FOLDER get
-// through the cascade, beside the same figures for the training pool.
+// through the cascade, beside the same figures for the training pool. --family tilted
+// trains the tilted family instead (row 1: faces turned 30 degrees clockwise) and
+// writes it with the rows derived from it.
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
 // run again with the same arguments to resume after the last finished stage.
-#include "FamilyTables.h"
 #include "TableWriter.h"
+#include "TrainedFamilies.h"
 #include "tools/face_cascades/training/CascadeTrainer.h"
 #include "tools/face_cascades/training/PositiveSamples.h"
 #include "tools/face_cascades/training/StageCalibration.h"
@@ -110,7 +112,7 @@ int train(int argc, char** argv)
                                         {"--draws", 200000000}};
     std::map<std::string, std::string> texts{{"--hit-rates", "0.995"}, {"--false-alarms", "0.5"},
                                              {"--sizes", "2,8,16,32,64,100"}, {"--final-hit-rate", ""},
-                                             {"--profile", ""}};
+                                             {"--profile", ""}, {"--family", "upright"}};
     for (int i = 4; i < argc; i += 2) {
         if (texts.count(argv[i])) {
             texts[argv[i]] = argv[i + 1];
@@ -122,7 +124,9 @@ int train(int argc, char** argv)
     }
     const std::vector<Window> faces = readVecFile(trainingDir + "/positives/trainingfaces_24-24.vec");
     const auto seed = static_cast<uint64_t>(numbers["--seed"]);
-    const std::vector<Window> positives = positiveSamples(faces, static_cast<size_t>(numbers["--positives"]), seed);
+    const CascadeFamily family = cascadeFamilyNamed(texts["--family"]);
+    const std::vector<Window> positives =
+        positiveSamples(faces, static_cast<size_t>(numbers["--positives"]), seed, family.roll);
     const NegativePool pool(readPictures(trainingDir + "/negatives"));
     std::cout << faces.size() << " faces into " << positives.size() << " positives; " << pool.windowCount()
               << " face-free windows in " << pool.levels().size() << " pyramid levels" << std::endl;
@@ -177,9 +181,8 @@ int train(int argc, char** argv)
         std::cout << "passing windows scored from " << share << " of the largest score; the last stage's threshold is raised to "
                   << tables.thresholds[last] << " of " << tables.totalErrors[last] << "\n";
     }
-    writeUprightFamily(outDir, tables,
-                       "The upright frontal-face cascade (row 0), trained by face_cascades_train from OpenCV's sample faces.");
-    std::cout << "upright cascade: " << tables.stageCount << " stages of " << tables.calcFeatures.size() << " features\n";
+    family.write(outDir, tables);
+    std::cout << family.name << " cascade: " << tables.stageCount << " stages of " << tables.calcFeatures.size() << " features\n";
     return 0;
 }
 
@@ -191,7 +194,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
                      "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n"
                      "         [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...] [--final-hit-rate R]\n"
-                     "         [--profile FOLDER]\n";
+                     "         [--profile FOLDER] [--family upright|tilted]\n";
         return 2;
     }
     try {

@@ -1,20 +1,17 @@
 // The generated face tables: every row keeps the invariants that the detector relies
-// on, the turned rows are row 0 turned, the placeholder rows accept no window, the
-// upright rows' confidences fall on the right sides of 50, and a checksum pins the
-// tables so that a regeneration that changes them shows.
+// on, the derived rows are their family's row transformed, both families' confidences
+// fall on the right sides of 50, and a checksum pins the tables so that a regeneration
+// that changes them shows.
 #include "data/face_cascades/FaceClassifierTable.h"
 
-#include "biometrics/extractors/face/detection/CascadeClassifier.h"
 #include "biometrics/extractors/face/detection/FeatureShapes.h"
 #include "biometrics/extractors/face/detection/FeatureTransform.h"
-#include "biometrics/extractors/face/detection/detection_fixtures.h"
 #include "support/table_checksum.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
-#include <random>
 #include <vector>
 
 namespace {
@@ -115,29 +112,49 @@ TEST_P(EveryRow, FeaturesKeepTheInvariants)
 
 INSTANTIATE_TEST_SUITE_P(FaceClassifierTable, EveryRow, ::testing::Range(0, faceClassifierRowCount));
 
-// Rows 5, 6 and 11 are row 0 turned by a quarter clockwise, a quarter counter-clockwise
-// and a half; their stage tables are row 0's.
-TEST(FaceClassifierTable, TurnedRowsAreRowZeroTransformed)
+// Every row other than 0 and 1 is its family's row (0 upright, 1 tilted) under one or
+// two transformations of the window, the second applied to the first one's output; its
+// stage tables are the family row's.
+struct DerivedRow {
+    int index;
+    int family;
+    std::vector<WindowTransform> transforms;
+};
+
+const DerivedRow derivedRows[] = {
+    {5, 0, {WindowTransform::quarterTurnClockwise}},
+    {6, 0, {WindowTransform::quarterTurnCounterClockwise}},
+    {11, 0, {WindowTransform::halfTurn}},
+    {2, 1, {WindowTransform::mirrorLeftRight}},
+    {3, 1, {WindowTransform::mirrorLeftRight, WindowTransform::quarterTurnClockwise}},
+    {4, 1, {WindowTransform::quarterTurnCounterClockwise}},
+    {7, 1, {WindowTransform::quarterTurnClockwise}},
+    {8, 1, {WindowTransform::mirrorLeftRight, WindowTransform::quarterTurnCounterClockwise}},
+    {9, 1, {WindowTransform::mirrorTopBottom}},
+    {10, 1, {WindowTransform::halfTurn}},
+};
+
+TEST(FaceClassifierTable, DerivedRowsAreTheirFamilyRowTransformed)
 {
-    const ClassifierDescriptor& upright = FaceClassifierTable[0];
-    const std::pair<int, WindowTransform> turned[] = {{5, WindowTransform::quarterTurnClockwise},
-                                                      {6, WindowTransform::quarterTurnCounterClockwise},
-                                                      {11, WindowTransform::halfTurn}};
-    for (const auto& [index, transform] : turned) {
-        SCOPED_TRACE(index);
-        const ClassifierDescriptor& row = FaceClassifierTable[index];
-        ASSERT_EQ(row.FeatureCount, upright.FeatureCount);
-        ASSERT_EQ(row.StageCount, upright.StageCount);
-        EXPECT_TRUE(std::equal(row.FeatureCounts, row.FeatureCounts + storedStageCount, upright.FeatureCounts));
-        EXPECT_TRUE(std::equal(row.Thresholds, row.Thresholds + storedStageCount, upright.Thresholds));
-        EXPECT_TRUE(std::equal(row.TotalErrors, row.TotalErrors + storedStageCount, upright.TotalErrors));
-        std::vector<CalcFeature> calc(upright.FeatureCount);
-        std::vector<HiddenFeature> hidden(upright.FeatureCount);
-        ASSERT_EQ(y::face::transformCascadeFeatures(transform, 24, 24, upright.StageCount, upright.FeatureCounts,
-                                                    upright.CalcFeatures, upright.HiddenFeatures, calc.data(),
-                                                    hidden.data()),
-                  0);
-        for (YUInt32 f = 0; f < upright.FeatureCount; ++f) {
+    for (const DerivedRow& derived : derivedRows) {
+        SCOPED_TRACE(derived.index);
+        const ClassifierDescriptor& family = FaceClassifierTable[derived.family];
+        const ClassifierDescriptor& row = FaceClassifierTable[derived.index];
+        ASSERT_EQ(row.FeatureCount, family.FeatureCount);
+        ASSERT_EQ(row.StageCount, family.StageCount);
+        EXPECT_TRUE(std::equal(row.FeatureCounts, row.FeatureCounts + storedStageCount, family.FeatureCounts));
+        EXPECT_TRUE(std::equal(row.Thresholds, row.Thresholds + storedStageCount, family.Thresholds));
+        EXPECT_TRUE(std::equal(row.TotalErrors, row.TotalErrors + storedStageCount, family.TotalErrors));
+        std::vector<CalcFeature> calc(family.CalcFeatures, family.CalcFeatures + family.FeatureCount);
+        std::vector<HiddenFeature> hidden(family.HiddenFeatures, family.HiddenFeatures + family.FeatureCount);
+        for (WindowTransform transform : derived.transforms) {
+            const std::vector<CalcFeature> calcIn = calc;
+            const std::vector<HiddenFeature> hiddenIn = hidden;
+            ASSERT_EQ(y::face::transformCascadeFeatures(transform, 24, 24, family.StageCount, family.FeatureCounts,
+                                                        calcIn.data(), hiddenIn.data(), calc.data(), hidden.data()),
+                      0);
+        }
+        for (YUInt32 f = 0; f < family.FeatureCount; ++f) {
             const CalcFeature& c = row.CalcFeatures[f];
             const HiddenFeature& h = row.HiddenFeatures[f];
             ASSERT_EQ(std::make_tuple(c.FeatureId, c.Kind, c.X, c.Y, std::vector<YByte>(c.G, c.G + 6)),
@@ -152,46 +169,21 @@ TEST(FaceClassifierTable, TurnedRowsAreRowZeroTransformed)
     }
 }
 
-// A window that passes every upright stage scores above every threshold, a confidence
-// of 58 or more; one that fails any stage scores at most the sums of the stages before
-// the last, a confidence below 50, so that no fallback window passes the default
-// confidence threshold.
-TEST(FaceClassifierTable, UprightConfidencesLieOnEitherSideOfFifty)
+// In both families (row 0 upright, row 1 tilted) a window that passes every stage
+// scores above every threshold, a confidence of 58 or more; one that fails any stage
+// scores at most the sums of the stages before the last, a confidence below 50, so that
+// no fallback window passes the default confidence threshold.
+TEST(FaceClassifierTable, ConfidencesLieOnEitherSideOfFifty)
 {
-    const ClassifierDescriptor& upright = FaceClassifierTable[0];
-    const YUInt64 total = totalOf(upright);
-    YUInt64 leastAccepted = 0;
-    for (YUInt32 s = 0; s < upright.StageCount; ++s) leastAccepted += upright.Thresholds[s] + 1ull;
-    const YUInt64 mostRejected = total - upright.TotalErrors[upright.StageCount - 1];
-    EXPECT_GE(confidenceOf(leastAccepted, total), 58);
-    EXPECT_LT(confidenceOf(mostRejected, total), 50);
-}
-
-// The rows of the untrained tilted family accept no window of a noisy image, whatever
-// its scale, and no window passes their first stage.
-TEST(FaceClassifierTable, PlaceholderRowsAcceptNoWindow)
-{
-    std::mt19937 random(20);
-    std::uniform_int_distribution<int> level(0, 255);
-    const ytest::Image image = ytest::grayImage(96, 80, [&](YUInt32, YUInt32) { return level(random); });
-    const ytest::Integral integral = ytest::integralOf(image, 8, 8);
-    for (int index : {1, 2, 3, 4, 7, 8, 9, 10}) {
-        SCOPED_TRACE(index);
-        const ClassifierDescriptor& row = FaceClassifierTable[index];
-        CascadeClassifier* raw = nullptr;
-        ASSERT_EQ(CascadeClassifierCreate(96, 80, &raw), 0);
-        const ytest::Classifier classifier(raw);
-        ASSERT_EQ(CascadeClassifierInit(raw, row.Angle, row.WindowWidth, row.WindowHeight, row.FeatureCount,
-                                        row.StageCount, row.FeatureCounts, row.Thresholds, row.TotalErrors,
-                                        row.CalcFeatures, row.HiddenFeatures, row.Scanner, 0, 0),
-                  0);
-        ASSERT_EQ(ytest::bind(raw, integral, 1, 1.25f, 3), 0);
-        ytest::CandidateList detected;
-        FaceCandidate best{};
-        for (YInt32 k = 0; k < raw->ScaleCount; ++k)
-            ASSERT_EQ(CascadeClassifierScan(raw, k, nullptr, &detected.list, &best), 0);
-        EXPECT_EQ(detected.list.Count, 0);
-        EXPECT_EQ(best.Score, 0u);
+    for (int family : {0, 1}) {
+        SCOPED_TRACE(family);
+        const ClassifierDescriptor& row = FaceClassifierTable[family];
+        const YUInt64 total = totalOf(row);
+        YUInt64 leastAccepted = 0;
+        for (YUInt32 s = 0; s < row.StageCount; ++s) leastAccepted += row.Thresholds[s] + 1ull;
+        const YUInt64 mostRejected = total - row.TotalErrors[row.StageCount - 1];
+        EXPECT_GE(confidenceOf(leastAccepted, total), 58);
+        EXPECT_LT(confidenceOf(mostRejected, total), 50);
     }
 }
 
@@ -227,7 +219,7 @@ TEST(FaceClassifierTable, ChecksumPinsTheTables)
             sum.add(h.VoteOutside);
         }
     }
-    EXPECT_EQ(sum.value(), 0x883f6eab1dbad622ull) << std::hex << sum.value();
+    EXPECT_EQ(sum.value(), 0xa458f6eb55e5aa80ull) << std::hex << sum.value();
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "tools/face_cascades/training/PositiveSamples.h"
 
+#include "biometrics/extractors/face/eyes/EyeEstimate.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -61,11 +65,58 @@ TEST(PositiveSamples, ContrastScalesAboutTheMeanAndMirrorSwapsSides)
     EXPECT_EQ(at(mirrored, 21, 12), 100);
 }
 
+// The centre of darkness (weighted by how far below the face's 180 a pixel lies) within
+// 3 pixels of a point.
+Point darkCentre(const Window& w, Point near)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < windowSize; ++y)
+        for (int x = 0; x < windowSize; ++x) {
+            if (std::hypot(x + 0.5 - near.x, y + 0.5 - near.y) > 3) continue;
+            const double weight = std::max(0, 180 - int{at(w, x, y)});
+            sum += weight;
+            sx += weight * (x + 0.5);
+            sy += weight * (y + 0.5);
+        }
+    return sum > 0 ? Point{sx / sum, sy / sum} : Point{-1, -1};
+}
+
+// A face turned by 30 degrees has its eyes on the lines from the window centre along
+// which the eye estimate of a face of roll 30 puts them: the estimate's quarter points
+// scaled to the window's eye geometry (eyes 4 pixels from the centre each way and 4
+// up, against the estimate's 6 of 24).
+TEST(PositiveSamples, RollTurnsTheEyesWhereTheEstimateForThatRollPutsThem)
+{
+    constexpr YInt32 size = 2400; // large, so that the estimate's rounding does not show
+    const YDetectedFace face{{0, 0, size, size}, {0, 0, 30}, 0};
+    YEyePoint first{}, second{};
+    ASSERT_EQ(EstimateEyesFromFace(face, 0, 0, 30, &first, &second), 0);
+    const double toWindow = (windowRightEye.x - windowLeftEye.x) / 2 / (size / 4.0);
+    auto inWindow = [&](const YEyePoint& e) {
+        return Point{windowCentre.x + (e.X - size / 2.0) * toWindow, windowCentre.y + (e.Y - size / 2.0) * toWindow};
+    };
+    Augmentation turned;
+    turned.roll = 30;
+    const Window rolled = alignedFace(markedFace(), turned);
+    for (const auto& [estimate, eye] : {std::pair{inWindow(first), windowLeftEye}, std::pair{inWindow(second), windowRightEye}}) {
+        const Point expected = rolledPoint(eye, 30);
+        EXPECT_NEAR(expected.x, estimate.x, 0.01);
+        EXPECT_NEAR(expected.y, estimate.y, 0.01);
+        const Point found = darkCentre(rolled, estimate);
+        EXPECT_NEAR(found.x, estimate.x, 0.35);
+        EXPECT_NEAR(found.y, estimate.y, 0.35);
+    }
+    // The turn reaches beyond the source's corners, which come from the reflected face,
+    // never black.
+    for (uint8_t p : rolled) EXPECT_GT(p, 15);
+}
+
 TEST(PositiveSamples, SamplesDependOnlyOnTheSeed)
 {
     const std::vector<Window> faces{markedFace()};
     EXPECT_EQ(positiveSamples(faces, 5, 7), positiveSamples(faces, 5, 7));
     EXPECT_NE(positiveSamples(faces, 5, 7), positiveSamples(faces, 5, 8));
+    EXPECT_NE(positiveSamples(faces, 5, 7), positiveSamples(faces, 5, 7, 30));
 }
 
 } // namespace

@@ -34,6 +34,12 @@ double sampleAt(const Window& w, double x, double y)
 
 uint8_t clampedPixel(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
+constexpr double degreesToRadians = 3.14159265358979323846 / 180;
+
+// The point of the upright window that a point of the turned window shows: the turn by
+// roll degrees undone about the window centre. No roll leaves the point exactly as it is.
+Point unrolledPoint(Point p, double roll) { return roll == 0 ? p : rolledPoint(p, -roll); }
+
 } // namespace
 
 Window meanWindow(const std::vector<Window>& windows)
@@ -68,11 +74,13 @@ Window alignedFace(const Window& face, const Augmentation& a)
     double sum = 0;
     for (int y = 0; y < windowSize; ++y) {
         for (int x = 0; x < windowSize; ++x) {
-            // The window pixel's centre, mirrored about the eye midpoint's column.
-            double cx = x + 0.5;
+            // The window pixel's centre in the upright face, mirrored about the eye
+            // midpoint's column.
+            const Point upright = unrolledPoint({x + 0.5, y + 0.5}, a.roll);
+            double cx = upright.x;
             if (a.mirror) cx = 2 * ((windowLeftEye.x + windowRightEye.x) / 2) - cx;
             const double sx = from.x + (cx - to.x) / scale;
-            const double sy = from.y + (y + 0.5 - to.y) / scale;
+            const double sy = from.y + (upright.y - to.y) / scale;
             const double v = sampleAt(face, sx - 0.5, sy - 0.5);
             warped[static_cast<size_t>(y * windowSize + x)] = v;
             sum += v;
@@ -84,14 +92,23 @@ Window alignedFace(const Window& face, const Augmentation& a)
     return out;
 }
 
-std::vector<Window> positiveSamples(const std::vector<Window>& faces, size_t count, uint64_t seed)
+Point rolledPoint(Point upright, double roll)
+{
+    const double c = std::cos(roll * degreesToRadians), s = std::sin(roll * degreesToRadians);
+    const double dx = upright.x - windowCentre.x, dy = upright.y - windowCentre.y;
+    return {windowCentre.x + c * dx - s * dy, windowCentre.y + s * dx + c * dy};
+}
+
+std::vector<Window> positiveSamples(const std::vector<Window>& faces, size_t count, uint64_t seed, double roll)
 {
     std::vector<Window> samples;
     if (faces.empty()) return samples;
     samples.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         TrainingRandom random(seed, 1, i);
-        samples.push_back(alignedFace(faces[i % faces.size()], drawAugmentation(random)));
+        Augmentation augmentation = drawAugmentation(random);
+        augmentation.roll = roll;
+        samples.push_back(alignedFace(faces[i % faces.size()], augmentation));
     }
     return samples;
 }

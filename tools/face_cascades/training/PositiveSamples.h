@@ -34,6 +34,10 @@ struct Augmentation {
     double shiftX = 0, shiftY = 0;
     double scale = 1; // of the face around the eye midpoint
     bool mirror = false;
+    // The face turned about the window centre (12, 12) by this many degrees, clockwise
+    // as seen on screen (y downward), after every other change: a family's roll, never
+    // drawn.
+    double roll = 0;
 };
 
 // The ranges the trainer draws from: contrast x0.2 to x2.5 (evenly in its logarithm),
@@ -44,11 +48,20 @@ Augmentation drawAugmentation(TrainingRandom& random);
 // One face aligned and varied: each window pixel is sampled bilinearly from the source at
 // the point the eye transformation maps it to; points outside the source are reflected
 // back into it (edge pixels repeated once, as a mirror would show them), never filled
-// with black, so that no black corner becomes something a feature could learn.
+// with black, so that no black corner becomes something a feature could learn. A roll
+// is part of the same mapping, so a turned face is sampled from the reflected source
+// too and its corners hold face surroundings, not the edges of an upright crop.
 Window alignedFace(const Window& face, const Augmentation& augmentation);
 
+// The window centre about which a roll turns the face.
+inline constexpr Point windowCentre{12.0, 12.0};
+
+// Where a point of the upright window lands when the face is turned by roll degrees.
+Point rolledPoint(Point upright, double roll);
+
 // count positives: face i mod faces.size() each time, each with its own augmentation
-// from the seed (stream key: the sample index), the same whatever the thread count.
-std::vector<Window> positiveSamples(const std::vector<Window>& faces, size_t count, uint64_t seed);
+// from the seed (stream key: the sample index), the same whatever the thread count; all
+// turned by roll degrees.
+std::vector<Window> positiveSamples(const std::vector<Window>& faces, size_t count, uint64_t seed, double roll = 0);
 
 } // namespace facecascades
