@@ -46,7 +46,7 @@ constexpr double largestPicturePixels = 1.2e6;
 
 // A pattern (a seamless tile of 20 to 256 pixels) fills a square of this side, as it
 // would fill a wall or a floor: windows of every scale then find it whole.
-constexpr int patternPictureSide = 512;
+constexpr int patternPictureSide = 256;
 
 // The least share of the largest score that a window passing every stage must reach:
 // confidence 58 or more.
