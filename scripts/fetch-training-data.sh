@@ -7,10 +7,12 @@
 #     is extracted from the source tarball;
 #   negatives: face-free wallpapers and textures from Debian packages that the benchmark
 #     frames do not come from (ukui-wallpapers, plasma-workspace-wallpapers,
-#     mypaint-data-extras, lomiri-wallpapers and its 16.04 and 20.04 sets), unpacked
+#     mypaint-data-extras, lomiri-wallpapers and its 16.04 and 20.04 sets) and GIMP's
+#     patterns of man-made and natural textures (gimp-data, gimp-data-extras), unpacked
 #     without installing them. Each picture was looked at: those with a face, a figure or
 #     a creature are left out (ukui's firstgeneration and the-mouse, Plasma's Autumn and
-#     FlyingKonqui, Lomiri's Dragonfly, free, friends, sunset and Kleiber).
+#     FlyingKonqui, Lomiri's Dragonfly, free, friends, sunset and Kleiber, GIMP's coins
+#     and money, whose coins and notes carry portraits).
 # Every file is checked against its SHA-256 in tools/face_cascades/training.sha256; when
 # all are present and intact nothing is fetched.
 #
@@ -134,6 +136,14 @@ needs_fetch negatives/lomiri16 && fetch_negatives lomiri-wallpapers-16.04=20.04.
   "$lomiri"/umang_by_Abhishek_Mudgal.jpg
 needs_fetch negatives/lomiri20 && fetch_negatives lomiri-wallpapers-20.04=20.04.0-2 lomiri20 \
   "$lomiri"/{Fossa_by_Jasper_Roks,Infinite-Sea_by_Aury88,Painting-Colors_by__herobrine7gamer}.jpg
+# GIMP's patterns. Not pinned to a version: gimp-data moves with security updates, which
+# leave its patterns as they are (the manifest checks them).
+patterns=usr/share/gimp/2.0/patterns/
+needs_fetch negatives/gimp && fetch_negatives gimp-data gimp "$patterns"
+if needs_fetch negatives/gimpextras; then
+  fetch_negatives gimp-data-extras=1:2.0.2-1.1 gimpextras "$patterns"
+  rm -f "$cache/negatives/gimpextras/"{coins,money}.pat
+fi
 
 if ! (cd "$cache" && sha256sum --quiet --check "$manifest"); then
   echo "fetch-training-data: the files above do not match their SHA-256 in $manifest" >&2

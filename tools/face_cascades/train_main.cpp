@@ -16,11 +16,12 @@
 // writes it with the rows derived from it.
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
-// PNG and JPEG pictures, in any depth of folders). The work folder keeps the checkpoint:
+// PNG and JPEG pictures and GIMP .pat patterns, in any depth of folders). The work folder keeps the checkpoint:
 // run again with the same arguments to resume after the last finished stage.
 #include "TableWriter.h"
 #include "TrainedFamilies.h"
 #include "tools/face_cascades/training/CascadeTrainer.h"
+#include "tools/face_cascades/training/GimpPattern.h"
 #include "tools/face_cascades/training/PositiveSamples.h"
 #include "tools/face_cascades/training/StageCalibration.h"
 #include "tools/face_cascades/training/VecFile.h"
@@ -45,34 +46,43 @@ using namespace facecascades;
 // larger windows from there, and the wallpapers' full size adds little but time.
 constexpr double largestPicturePixels = 1.2e6;
 
+// A pattern (a seamless tile of 20 to 256 pixels) fills a square of this side, as it
+// would fill a wall or a floor: windows of every scale then find it whole.
+constexpr int patternPictureSide = 256;
+
 // The least share of the largest score that a window passing every stage must reach:
 // confidence 58 or more.
 constexpr double passingShare = 0.545;
+
+GrayImage readPicture(const std::string& path)
+{
+    if (std::filesystem::path(path).extension() == ".pat")
+        return tiled(readGimpPattern(path), patternPictureSide, patternPictureSide);
+    cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    if (gray.empty()) throw std::runtime_error("cannot read " + path);
+    const double pixels = static_cast<double>(gray.cols) * gray.rows;
+    if (pixels > largestPicturePixels) {
+        const double f = std::sqrt(largestPicturePixels / pixels);
+        cv::Mat smaller;
+        cv::resize(gray, smaller, cv::Size(static_cast<int>(gray.cols * f), static_cast<int>(gray.rows * f)), 0, 0,
+                   cv::INTER_AREA);
+        gray = smaller;
+    }
+    GrayImage picture{gray.cols, gray.rows, {}};
+    for (int y = 0; y < gray.rows; ++y) picture.pixels.insert(picture.pixels.end(), gray.ptr(y), gray.ptr(y) + gray.cols);
+    return picture;
+}
 
 std::vector<GrayImage> readPictures(const std::string& folder)
 {
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".png" || ext == ".jpg")) paths.push_back(entry.path().string());
+        if (entry.is_regular_file() && (ext == ".png" || ext == ".jpg" || ext == ".pat")) paths.push_back(entry.path().string());
     }
     std::sort(paths.begin(), paths.end());
     std::vector<GrayImage> pictures;
-    for (const std::string& path : paths) {
-        cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
-        if (gray.empty()) throw std::runtime_error("cannot read " + path);
-        const double pixels = static_cast<double>(gray.cols) * gray.rows;
-        if (pixels > largestPicturePixels) {
-            const double f = std::sqrt(largestPicturePixels / pixels);
-            cv::Mat smaller;
-            cv::resize(gray, smaller, cv::Size(static_cast<int>(gray.cols * f), static_cast<int>(gray.rows * f)), 0, 0,
-                       cv::INTER_AREA);
-            gray = smaller;
-        }
-        GrayImage picture{gray.cols, gray.rows, {}};
-        for (int y = 0; y < gray.rows; ++y) picture.pixels.insert(picture.pixels.end(), gray.ptr(y), gray.ptr(y) + gray.cols);
-        pictures.push_back(std::move(picture));
-    }
+    for (const std::string& path : paths) pictures.push_back(readPicture(path));
     if (pictures.empty()) throw std::runtime_error("no face-free picture in " + folder);
     return pictures;
 }
