@@ -7,26 +7,26 @@
 namespace y::face::cascades {
 
 inline constexpr YUInt32 tiltedStageCount = 17;
-inline constexpr YUInt32 tiltedFeatureCount = 978;
+inline constexpr YUInt32 tiltedFeatureCount = 1037;
 extern const YUInt32 tiltedFeatureCounts[20];
 extern const YUInt32 tiltedThresholds[20];
 extern const YUInt32 tiltedTotalErrors[20];
 
-extern const CalcFeature calcFeaturesTilted[978];
-extern const HiddenFeature hiddenFeaturesTilted[978];
-extern const CalcFeature calcFeaturesTiltedMinus30[978];
-extern const HiddenFeature hiddenFeaturesTiltedMinus30[978];
-extern const CalcFeature calcFeaturesTilted60[978];
-extern const HiddenFeature hiddenFeaturesTilted60[978];
-extern const CalcFeature calcFeaturesTiltedMinus60[978];
-extern const HiddenFeature hiddenFeaturesTiltedMinus60[978];
-extern const CalcFeature calcFeaturesTilted120[978];
-extern const HiddenFeature hiddenFeaturesTilted120[978];
-extern const CalcFeature calcFeaturesTiltedMinus120[978];
-extern const HiddenFeature hiddenFeaturesTiltedMinus120[978];
-extern const CalcFeature calcFeaturesTilted150[978];
-extern const HiddenFeature hiddenFeaturesTilted150[978];
-extern const CalcFeature calcFeaturesTiltedMinus150[978];
-extern const HiddenFeature hiddenFeaturesTiltedMinus150[978];
+extern const CalcFeature calcFeaturesTilted[1037];
+extern const HiddenFeature hiddenFeaturesTilted[1037];
+extern const CalcFeature calcFeaturesTiltedMinus30[1037];
+extern const HiddenFeature hiddenFeaturesTiltedMinus30[1037];
+extern const CalcFeature calcFeaturesTilted60[1037];
+extern const HiddenFeature hiddenFeaturesTilted60[1037];
+extern const CalcFeature calcFeaturesTiltedMinus60[1037];
+extern const HiddenFeature hiddenFeaturesTiltedMinus60[1037];
+extern const CalcFeature calcFeaturesTilted120[1037];
+extern const HiddenFeature hiddenFeaturesTilted120[1037];
+extern const CalcFeature calcFeaturesTiltedMinus120[1037];
+extern const HiddenFeature hiddenFeaturesTiltedMinus120[1037];
+extern const CalcFeature calcFeaturesTilted150[1037];
+extern const HiddenFeature hiddenFeaturesTilted150[1037];
+extern const CalcFeature calcFeaturesTiltedMinus150[1037];
+extern const HiddenFeature hiddenFeaturesTiltedMinus150[1037];
 
 } // namespace y::face::cascades

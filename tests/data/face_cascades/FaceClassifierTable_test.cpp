@@ -219,7 +219,7 @@ TEST(FaceClassifierTable, ChecksumPinsTheTables)
             sum.add(h.VoteOutside);
         }
     }
-    EXPECT_EQ(sum.value(), 0xa458f6eb55e5aa80ull) << std::hex << sum.value();
+    EXPECT_EQ(sum.value(), 0x613fdd94aea57415ull) << std::hex << sum.value();
 }
 
 } // namespace
