@@ -43,7 +43,7 @@ void scan(Detector& detect, const cv::Mat& gray, const std::vector<ytest::Marked
     tally.found += score.found;
     tally.falseDetections += score.unmatched;
     for (const Match& match : score.matches)
-        tally.rollErrors.push_back(std::abs(angleDifference(boxes[match.detection].roll, rollOf(faces[match.mark]))));
+        tally.rollErrors.push_back(std::abs(ytest::angleDifference(boxes[match.detection].roll, ytest::rollOf(faces[match.mark]))));
 }
 
 double shareWithin(const std::vector<double>& errors, double tolerance)
@@ -85,19 +85,6 @@ RolledFrame rolledFrame(const Frame& frame, double angle)
         rolled.faces.push_back(t);
     }
     return rolled;
-}
-
-double rollOf(const ytest::MarkedEyes& eyes)
-{
-    return std::atan2(eyes.secondY - eyes.firstY, eyes.secondX - eyes.firstX) * 180 / pi;
-}
-
-double angleDifference(double a, double b)
-{
-    double d = std::fmod(a - b, 360);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
 }
 
 void printRolledSet(const std::vector<Frame>& frames, Detector oneRow, Detector twelveRows)

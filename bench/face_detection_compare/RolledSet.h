@@ -24,13 +24,6 @@ struct RolledFrame {
 // holds it whole.
 RolledFrame rolledFrame(const Frame& frame, double angle);
 
-// The roll of marked eyes, degrees clockwise: 0 with the second eye level right of the
-// first, 180 with it level left.
-double rollOf(const ytest::MarkedEyes& eyes);
-
-// The difference of two angles in degrees, within -180 to 180.
-double angleDifference(double a, double b);
-
 // Prints recall per angle, the roll error of the found faces, false detections per
 // face-free megapixel and milliseconds per frame, for one detector scanning one row
 // (upright) and one scanning all twelve.

@@ -107,20 +107,6 @@ private:
 };
 
 // The eye line's angle, first eye to second, in degrees; positive is clockwise on screen.
-double rollOf(const ytest::MarkedEyes& eyes)
-{
-    return std::atan2(eyes.secondY - eyes.firstY, eyes.secondX - eyes.firstX) * 180 / std::numbers::pi;
-}
-
-// a - b brought into -180 .. 180.
-double angleDifference(double a, double b)
-{
-    double d = std::fmod(a - b, 360);
-    if (d > 180) d -= 360;
-    if (d < -180) d += 360;
-    return d;
-}
-
 bool holds(const YFaceRectangle& box, double x, double y)
 {
     return x >= box.X && x < box.X + box.Width && y >= box.Y && y < box.Y + box.Height;
@@ -155,7 +141,7 @@ TEST_P(RolledFace, IsFoundWithItsRollAtFullRollDeviation)
         const Object turned = turn.apply(source);
         ASSERT_NE(turned, nullptr);
         const ytest::MarkedEyes eyes = turn.moved(still.faces.at(0));
-        const double trueRoll = rollOf(eyes);
+        const double trueRoll = ytest::rollOf(eyes);
 
         YInt32 count = 0;
         YDetectedFace* faces = nullptr;
@@ -169,7 +155,7 @@ TEST_P(RolledFace, IsFoundWithItsRollAtFullRollDeviation)
             seen << "\n  " << box.X << ", " << box.Y << ", " << box.Width << " x " << box.Height << " roll "
                  << face.Rotation.Roll;
             if (holds(box, eyes.firstX, eyes.firstY) && holds(box, eyes.secondX, eyes.secondY) &&
-                std::abs(angleDifference(face.Rotation.Roll, trueRoll)) <= rollTolerance)
+                std::abs(ytest::angleDifference(face.Rotation.Roll, trueRoll)) <= rollTolerance)
                 found = true;
         }
         EXPECT_TRUE(found) << "eyes at " << eyes.firstX << ", " << eyes.firstY << " and " << eyes.secondX << ", "

@@ -4,9 +4,11 @@
 #include "images/YImageCopy.h"
 #include "images/formats/YImageFormat.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -80,6 +82,19 @@ YResult loadGrayscaleStill(const std::string& image, HYImage* pImage)
     result = YImageCreateFromImage(ypfGrayscale, 0, decoded, pImage);
     YObjectFree(decoded);
     return result;
+}
+
+double rollOf(const MarkedEyes& eyes)
+{
+    return std::atan2(eyes.secondY - eyes.firstY, eyes.secondX - eyes.firstX) * 180 / std::numbers::pi;
+}
+
+double angleDifference(double a, double b)
+{
+    double d = std::fmod(a - b, 360);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
 }
 
 } // namespace ytest

@@ -16,6 +16,13 @@ struct MarkedEyes {
     double secondX, secondY;
 };
 
+// The roll of marked eyes, degrees clockwise as seen on screen: 0 with the second eye
+// level right of the first, 180 with it level left.
+double rollOf(const MarkedEyes& eyes);
+
+// The difference a - b of two angles in degrees, within -180 to 180.
+double angleDifference(double a, double b);
+
 enum class StillKind {
     faces,  // the marked faces are all the faces that count
     none,   // no face at all: every detection is false
