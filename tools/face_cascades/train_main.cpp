@@ -6,6 +6,7 @@
 //     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
 //     [--draws N] [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...]
 //     [--final-hit-rate R] [--profile FOLDER] [--family upright|tilted]
+//     [--camera-like C,N,Q] [--text-pages N]
 //
 // --hit-rates, --false-alarms and --sizes give the stages' targets and largest feature counts,
 // the last entry holding for every later stage. --final-hit-rate raises the last stage's
@@ -13,11 +14,15 @@
 // (no retraining). --profile prints how far the windows of the pictures in FOLDER get
 // through the cascade, beside the same figures for the training pool. --family tilted
 // trains the tilted family instead (row 1: faces turned 30 degrees clockwise) and
-// writes it with the rows derived from it.
+// writes it with the rows derived from it. --camera-like adds to the face-free pool a
+// copy of every picture at contrast C with sensor noise of deviation N, compressed as JPEG
+// at quality Q (the dim, flat regions of camera frames); --text-pages adds N generated
+// pages of printed text.
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures and GIMP .pat patterns, in any depth of folders). The work folder keeps the checkpoint:
 // run again with the same arguments to resume after the last finished stage.
+#include "SyntheticNegatives.h"
 #include "TableWriter.h"
 #include "TrainedFamilies.h"
 #include "tools/face_cascades/training/CascadeTrainer.h"
@@ -87,6 +92,9 @@ std::vector<GrayImage> readPictures(const std::string& folder)
     return pictures;
 }
 
+// The pages of printed text that --text-pages adds to the face-free pictures.
+constexpr int textPageWidth = 320, textPageHeight = 400;
+
 // A share: a number above 0 and at most 1.
 double shareOf(const std::string& option, const std::string& text)
 {
@@ -104,6 +112,26 @@ std::vector<std::string> commaList(const std::string& text)
     return items;
 }
 
+// The face-free pool: the pictures of folder, pages of printed text, and with cameraLike
+// ("contrast,noise,quality") a camera-like copy of each of those.
+NegativePool trainingPool(const std::string& folder, const std::string& cameraLike, long textPages)
+{
+    std::vector<GrayImage> pictures = readPictures(folder);
+    for (long page = 0; page < textPages; ++page)
+        pictures.push_back(printedTextPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
+    std::vector<GrayImage> copies;
+    if (!cameraLike.empty()) {
+        const std::vector<std::string> items = commaList(cameraLike);
+        if (items.size() != 3) throw std::runtime_error("--camera-like takes contrast,noise,quality");
+        const double contrast = shareOf("--camera-like", items[0]), noise = std::stod(items[1]);
+        const int quality = std::stoi(items[2]);
+        if (!(noise >= 0 && noise <= 50) || quality < 1 || quality > 100)
+            throw std::runtime_error("--camera-like takes a noise of 0 to 50 and a quality of 1 to 100");
+        for (size_t i = 0; i < pictures.size(); ++i) copies.push_back(cameraLikeCopy(pictures[i], contrast, noise, quality, i));
+    }
+    return NegativePool(pictures, NegativePool::Variants::all, copies);
+}
+
 void printProfile(const std::string& what, const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t seed,
                   int threads)
 {
@@ -119,10 +147,11 @@ int train(int argc, char** argv)
     const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
     std::map<std::string, long> numbers{{"--seed", 22},       {"--threads", 2},     {"--positives", 12000},
                                         {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20},
-                                        {"--draws", 200000000}};
+                                        {"--draws", 200000000}, {"--text-pages", 0}};
     std::map<std::string, std::string> texts{{"--hit-rates", "0.995"}, {"--false-alarms", "0.5"},
                                              {"--sizes", "2,8,16,32,64,100"}, {"--final-hit-rate", ""},
-                                             {"--profile", ""}, {"--family", "upright"}};
+                                             {"--profile", ""}, {"--family", "upright"},
+                                             {"--camera-like", ""}};
     for (int i = 4; i < argc; i += 2) {
         if (texts.count(argv[i])) {
             texts[argv[i]] = argv[i + 1];
@@ -130,14 +159,15 @@ int train(int argc, char** argv)
         }
         if (!numbers.count(argv[i]) || i + 1 >= argc) throw std::runtime_error(std::string("unknown option ") + argv[i]);
         numbers[argv[i]] = std::stol(argv[i + 1]);
-        if (numbers[argv[i]] < 1) throw std::runtime_error(std::string(argv[i]) + " must be at least 1");
+        const long least = std::string(argv[i]) == "--text-pages" ? 0 : 1;
+        if (numbers[argv[i]] < least) throw std::runtime_error(std::string(argv[i]) + " must be at least " + std::to_string(least));
     }
     const std::vector<Window> faces = readVecFile(trainingDir + "/positives/trainingfaces_24-24.vec");
     const auto seed = static_cast<uint64_t>(numbers["--seed"]);
     const CascadeFamily family = cascadeFamilyNamed(texts["--family"]);
     const std::vector<Window> positives =
         positiveSamples(faces, static_cast<size_t>(numbers["--positives"]), seed, family.roll);
-    const NegativePool pool(readPictures(trainingDir + "/negatives"));
+    const NegativePool pool = trainingPool(trainingDir + "/negatives", texts["--camera-like"], numbers["--text-pages"]);
     std::cout << faces.size() << " faces into " << positives.size() << " positives; " << pool.windowCount()
               << " face-free windows in " << pool.levels().size() << " pyramid levels" << std::endl;
 
@@ -204,7 +234,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
                      "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n"
                      "         [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...] [--final-hit-rate R]\n"
-                     "         [--profile FOLDER] [--family upright|tilted]\n";
+                     "         [--profile FOLDER] [--family upright|tilted] [--camera-like C,N,Q] [--text-pages N]\n";
         return 2;
     }
     try {

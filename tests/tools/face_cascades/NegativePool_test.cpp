@@ -50,6 +50,26 @@ TEST(NegativePoolTest, WithoutVariantsThePictureIsTakenAsItIs)
             ASSERT_EQ(w[static_cast<size_t>(wy * windowSize + wx)], picture.at(6 + wx, 2 + wy)) << wx << "," << wy;
 }
 
+TEST(NegativePoolTest, PicturesAsTheyAreKeepTheirContrastUprightAndMirrored)
+{
+    const GrayImage picture = numberedPicture();
+    GrayImage faint = picture;
+    for (uint8_t& p : faint.pixels) p = static_cast<uint8_t>(100 + p / 16);
+    const NegativePool pool({picture}, NegativePool::Variants::all, {faint});
+    // Six levels of the picture's variants, then the faint copy upright and mirrored only.
+    ASSERT_EQ(pool.levels().size(), 8u);
+    const Window upright = pool.windowAt({6, 3, 1});
+    const Window mirrored = pool.windowAt({7, 3, 1});
+    for (int wy = 0; wy < windowSize; ++wy) {
+        for (int wx = 0; wx < windowSize; ++wx) {
+            const auto at = static_cast<size_t>(wy * windowSize + wx);
+            ASSERT_EQ(upright[at], faint.at(3 + wx, 1 + wy)) << wx << "," << wy;
+            ASSERT_EQ(mirrored[at], faint.at(faint.width - 1 - (3 + wx), 1 + wy)) << wx << "," << wy;
+        }
+    }
+    EXPECT_EQ(NegativePool({picture}, NegativePool::Variants::none, {faint}).levels().size(), 2u);
+}
+
 TEST(NegativePoolTest, DrawsReachEveryLevelAndStayInside)
 {
     const NegativePool pool({numberedPicture()});

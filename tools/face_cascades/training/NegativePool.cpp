@@ -74,7 +74,7 @@ std::vector<int32_t> integralOf(const GrayImage& image)
 
 } // namespace
 
-NegativePool::NegativePool(const std::vector<GrayImage>& pictures, Variants variants)
+NegativePool::NegativePool(const std::vector<GrayImage>& pictures, Variants variants, const std::vector<GrayImage>& asTheyAre)
 {
     const bool all = variants == Variants::all;
     for (const GrayImage& picture : pictures) {
@@ -83,17 +83,25 @@ NegativePool::NegativePool(const std::vector<GrayImage>& pictures, Variants vari
             const GrayImage oriented = mirror ? mirrored(picture) : picture;
             for (double contrast : contrastVariants) {
                 if (contrast != 1.0 && !all) continue;
-                GrayImage level = withContrast(oriented, contrast);
-                while (level.width >= windowSize && level.height >= windowSize) {
-                    PoolLevel pooled{level.width, level.height, integralOf(level)};
-                    cumulative_.push_back(windowCount() + pooled.windowCount());
-                    levels_.push_back(std::move(pooled));
-                    level = scaledDown(level, pyramidFactor);
-                }
+                addPyramid(withContrast(oriented, contrast));
             }
         }
     }
+    for (const GrayImage& picture : asTheyAre) {
+        addPyramid(picture);
+        if (all) addPyramid(mirrored(picture));
+    }
     if (levels_.empty()) throw std::invalid_argument("no face-free picture holds a 24 x 24 window");
+}
+
+void NegativePool::addPyramid(GrayImage level)
+{
+    while (level.width >= windowSize && level.height >= windowSize) {
+        PoolLevel pooled{level.width, level.height, integralOf(level)};
+        cumulative_.push_back(windowCount() + pooled.windowCount());
+        levels_.push_back(std::move(pooled));
+        level = scaledDown(level, pyramidFactor);
+    }
 }
 
 PoolWindow NegativePool::draw(TrainingRandom& random) const

@@ -37,7 +37,10 @@ public:
     // contrast; without, as it is (for profiling a cascade on given pictures). Throws
     // std::invalid_argument when no picture holds a 24 x 24 window.
     enum class Variants { all, none };
-    explicit NegativePool(const std::vector<GrayImage>& pictures, Variants variants = Variants::all);
+    // asTheyAre are pooled at their own contrast only (mirrored too, with variants):
+    // copies already made faint or noisy, which a further contrast change would undo.
+    explicit NegativePool(const std::vector<GrayImage>& pictures, Variants variants = Variants::all,
+                          const std::vector<GrayImage>& asTheyAre = {});
 
     const std::vector<PoolLevel>& levels() const { return levels_; }
     uint64_t windowCount() const { return cumulative_.empty() ? 0 : cumulative_.back(); }
@@ -47,6 +50,8 @@ public:
     Window windowAt(const PoolWindow& at) const;
 
 private:
+    void addPyramid(GrayImage level);
+
     std::vector<PoolLevel> levels_;
     std::vector<uint64_t> cumulative_; // windows in levels 0..i
 };
