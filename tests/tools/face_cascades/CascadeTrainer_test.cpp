@@ -125,6 +125,12 @@ TEST_F(CascadeTrainerTest, ResumingFromTheCheckpointGivesTheUninterruptedResult)
     TrainingOptions other = smallOptions(2, "checkpoint.txt");
     other.seed = 6;
     EXPECT_THROW(train(other), std::runtime_error);
+
+    // So is a checkpoint made on another pool of pictures of the same sizes.
+    std::vector<GrayImage> changed = generatedPictures();
+    changed[1].pixels[0] = static_cast<uint8_t>(changed[1].pixels[0] ^ 1);
+    const NegativePool otherPool(changed);
+    EXPECT_THROW(trainCascade(faces_, otherPool, resumed, [](const std::string&) {}), std::runtime_error);
 }
 
 TEST_F(CascadeTrainerTest, PerStageTargetsHoldAndTheLastEntryHoldsOn)

@@ -188,14 +188,19 @@ TrainedStage trainStage(const StageSamples& samples, const TrainingOptions& opti
 
 std::string fingerprintOf(const std::vector<Window>& positives, const NegativePool& pool, const TrainingOptions& o)
 {
-    // FNV-1a over the positives' pixels and the pool's first level sizes.
+    // FNV-1a over the positives' pixels and each pool level's size and pixel sum, so that
+    // a pool of other pictures of the same sizes (other camera-like copies, say) is
+    // another pool.
     uint64_t hash = 1469598103934665603ULL;
     auto mix = [&](uint64_t v) {
         for (int b = 0; b < 8; ++b) hash = (hash ^ ((v >> (8 * b)) & 0xff)) * 1099511628211ULL;
     };
     for (const Window& w : positives)
         for (uint8_t p : w) hash = (hash ^ p) * 1099511628211ULL;
-    for (const PoolLevel& level : pool.levels()) mix(static_cast<uint64_t>(level.width) << 32 | static_cast<uint64_t>(level.height));
+    for (const PoolLevel& level : pool.levels()) {
+        mix(static_cast<uint64_t>(level.width) << 32 | static_cast<uint64_t>(level.height));
+        mix(static_cast<uint64_t>(static_cast<uint32_t>(level.integral.back())));
+    }
     std::ostringstream out;
     out << "seed " << o.seed << " positives " << positives.size() << " hash " << std::hex << hash << std::dec << " negatives "
         << o.negativesPerStage << " hit";
