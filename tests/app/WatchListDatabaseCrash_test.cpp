@@ -82,14 +82,21 @@ TEST_F(WatchListDatabaseCrashTest, EveryRowIsWholeAfterKillsAtRandomMoments)
     std::mt19937 random(52);
     std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
     size_t rowsChecked = 0;
-    for (int cycle = 0; cycle < 20; ++cycle) {
+    // Twenty kills at random moments; on a loaded machine they can all come before the
+    // first insert commits, so while no row has been written the kills go on, each a
+    // little later, until one has (the test then checks whole rows, not only an empty
+    // table).
+    constexpr int randomCycles = 20, mostCycles = 60;
+    for (int cycle = 0; cycle < randomCycles || (rowsChecked == 0 && cycle < mostCycles); ++cycle) {
+        const int extraMicroseconds = cycle < randomCycles ? 0 : (cycle - randomCycles + 1) * 25000;
         int ready = -1;
         const pid_t helper = startHelper(databasePath(), cycle, &ready);
         ASSERT_GT(helper, 0);
         char byte = 0;
         const bool started = read(ready, &byte, 1) == 1;
         close(ready);
-        if (started) std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        if (started)
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random) + extraMicroseconds));
         kill(helper, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(helper, &status, 0), helper);
