@@ -104,6 +104,20 @@ double shareOf(const std::string& option, const std::string& text)
     return value;
 }
 
+// text read whole as a number (an integer where integral), NaN when it is not one.
+double wholeNumber(const std::string& text, bool integral)
+{
+    size_t used = 0;
+    double value = 0;
+    try {
+        value = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return std::nan("");
+    }
+    if (used != text.size() || (integral && value != std::floor(value))) return std::nan("");
+    return value;
+}
+
 std::vector<std::string> commaList(const std::string& text)
 {
     std::vector<std::string> items;
@@ -116,18 +130,24 @@ std::vector<std::string> commaList(const std::string& text)
 // ("contrast,noise,quality") a camera-like copy of each of those.
 NegativePool trainingPool(const std::string& folder, const std::string& cameraLike, long textPages)
 {
+    // The options are checked before any picture is read or made.
+    double contrast = 0, noise = 0, quality = 0;
+    if (!cameraLike.empty()) {
+        const std::vector<std::string> items = commaList(cameraLike);
+        if (items.size() != 3) throw std::runtime_error("--camera-like takes contrast,noise,quality");
+        contrast = shareOf("--camera-like", items[0]);
+        noise = wholeNumber(items[1], false);
+        quality = wholeNumber(items[2], true);
+        if (!(noise >= 0 && noise <= 50) || !(quality >= 1 && quality <= 100))
+            throw std::runtime_error("--camera-like takes a noise of 0 to 50 and a quality of 1 to 100");
+    }
     std::vector<GrayImage> pictures = readPictures(folder);
     for (long page = 0; page < textPages; ++page)
         pictures.push_back(printedTextPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
     std::vector<GrayImage> copies;
     if (!cameraLike.empty()) {
-        const std::vector<std::string> items = commaList(cameraLike);
-        if (items.size() != 3) throw std::runtime_error("--camera-like takes contrast,noise,quality");
-        const double contrast = shareOf("--camera-like", items[0]), noise = std::stod(items[1]);
-        const int quality = std::stoi(items[2]);
-        if (!(noise >= 0 && noise <= 50) || quality < 1 || quality > 100)
-            throw std::runtime_error("--camera-like takes a noise of 0 to 50 and a quality of 1 to 100");
-        for (size_t i = 0; i < pictures.size(); ++i) copies.push_back(cameraLikeCopy(pictures[i], contrast, noise, quality, i));
+        for (size_t i = 0; i < pictures.size(); ++i)
+            copies.push_back(cameraLikeCopy(pictures[i], contrast, noise, static_cast<int>(quality), i));
     }
     return NegativePool(pictures, NegativePool::Variants::all, copies);
 }
