@@ -106,7 +106,7 @@ private:
     YUInt32 width_ = 0, height_ = 0;
 };
 
-// The eye line's angle, first eye to second, in degrees; positive is clockwise on screen.
+// Whether the point lies inside the box.
 bool holds(const YFaceRectangle& box, double x, double y)
 {
     return x >= box.X && x < box.X + box.Width && y >= box.Y && y < box.Y + box.Height;
