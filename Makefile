@@ -45,9 +45,9 @@ build-opt:
 	cmake --build build-opt -j $(JOBS)
 
 # ThreadSanitizer build into build-tsan/ of only the suites labelled tsan (and what they
-# link), then those suites.
+# link), then those suites; line tables only, as in build-test.
 tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_TSAN=ON
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIGILUX_TSAN=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 	cmake --build build-tsan -j $(JOBS) --target vigilux_tsan_suites
 	cd build-tsan && ctest --output-on-failure -j $(CTEST_JOBS) -L tsan
 

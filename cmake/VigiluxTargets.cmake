@@ -41,6 +41,26 @@ function(vigilux_test_compile_settings target)
     VIGILUX_TEST_TMP_DIR="${CMAKE_BINARY_DIR}/test-tmp")
 endfunction()
 
+# A suite's sources are compiled eight at a time, each batch as one translation unit:
+# most of a test file's compile time goes to instantiating the same GoogleTest and
+# standard templates, which a batch does once. In a batch the files share one anonymous
+# namespace, so a file whose file-local names clash with a neighbour's is compiled on its
+# own (vigilux_test's SEPARATE), and a file-local helper must not take the name of a
+# support header's function that a neighbour calls: inside the anonymous namespace the
+# neighbour's call would bind to the helper. GCC's warning about a type of an anonymous namespace
+# used by another file's type is meant for headers; in a batch every test file is an
+# included one, so it is off for the suites.
+function(vigilux_test_unity_build target separate_sources)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(file ${separate_sources})
+    set_source_files_properties(${file} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # GoogleTest and common standard headers, precompiled once for every suite.
 function(vigilux_test_precompiled_header)
   if(TARGET vigilux_test_precompiled_header)
@@ -57,8 +77,10 @@ function(vigilux_test_precompiled_header)
 endfunction()
 
 # vigilux_test(<name> DEPS <targets>... [LABELS <labels>...] [SERIAL <gtest filter>]
-#              [RESOURCE_LOCK <name>] [TIMEOUT <seconds>] [GUI])
-# One GoogleTest executable made of every *_test.cpp in the calling folder. The label
+#              [RESOURCE_LOCK <name>] [TIMEOUT <seconds>] [GUI] [SOURCES <files>...]
+#              [SEPARATE <files>...])
+# One GoogleTest executable made of every *_test.cpp in the calling folder (and
+# SOURCES), compiled in batches; SEPARATE names the files compiled on their own. The label
 # tsan also runs the suite under ThreadSanitizer (make tsan). The tests that SERIAL's
 # filter selects (timing tests) run alone, with no other test beside them (RUN_SERIAL).
 # RESOURCE_LOCK keeps its tests from running beside other tests that hold the same lock
@@ -69,7 +91,7 @@ endfunction()
 # instead of hanging the run, and under LeakSanitizer it leaves the toolkit's own
 # allocations at exit alone (support/lsan_gui.supp).
 function(vigilux_test name)
-  cmake_parse_arguments(ARG "GUI" "SERIAL;RESOURCE_LOCK;TIMEOUT" "DEPS;LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "SERIAL;RESOURCE_LOCK;TIMEOUT" "DEPS;LABELS;SOURCES;SEPARATE" ${ARGN})
   if(NOT VIGILUX_BUILD_TESTS)
     return()
   endif()
@@ -83,6 +105,7 @@ function(vigilux_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   add_executable(${name} ${sources} ${ARG_SOURCES})
   vigilux_test_compile_settings(${name})
+  vigilux_test_unity_build(${name} "${ARG_SEPARATE}")
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} vigilux_test_gui_main Threads::Threads)
     list(APPEND ARG_LABELS gui)

@@ -3,6 +3,7 @@
 // from the library's table.
 #pragma once
 
+#include "finger_record_saved.h"
 #include "synthetic_minutiae.h"
 
 #include <cmath>
@@ -13,18 +14,6 @@
 namespace ytest {
 
 using NeighborList = std::vector<YFingerMinutiaNeighbor>;
-
-// The plain entries of one minutia's list, through the public getters.
-inline NeighborList neighborsOf(HYFingerSubRecord hSubRecord, YInt32 minutia)
-{
-    YInt32 count = -1;
-    EXPECT_EQ(YFingerSubRecordGetMinutiaNeighborCount(hSubRecord, minutia, &count), 0);
-    NeighborList list(static_cast<size_t>(count > 0 ? count : 0));
-    if (count > 0) {
-        EXPECT_EQ(YFingerSubRecordGetMinutiaNeighbors(hSubRecord, minutia, list.data()), 0);
-    }
-    return list;
-}
 
 inline std::vector<NeighborList> allNeighborsOf(HYFingerSubRecord hSubRecord)
 {

@@ -70,7 +70,7 @@ Bytes huffmanTable(std::vector<int> counts, Bytes symbols)
 }
 
 // Packs '0'/'1' text into bytes, padding with 1 bits, stuffing 0xFF and closing with EOI.
-Bytes scanOf(const std::string& bits)
+Bytes closedScanOf(const std::string& bits)
 {
     Bytes bytes;
     std::string padded = bits;
@@ -185,7 +185,7 @@ TEST_F(MxpegScanDecoder, InverseTransformKeepsEveryInputInRange)
 TEST_F(MxpegScanDecoder, PartialTilesAreDecodedInFullAndSizesAreAnnouncedOnChange)
 {
     Decoder d;
-    const Bytes scan = scanOf(repeated(greyBlock, 6 * 21 * 16));
+    const Bytes scan = closedScanOf(repeated(greyBlock, 6 * 21 * 16));
     d.decode(330, 250, 0, scan);
     EXPECT_FALSE(d.picture->errorSet);
     EXPECT_EQ(d.picture->tilesDone, 21 * 16);
@@ -196,7 +196,7 @@ TEST_F(MxpegScanDecoder, PartialTilesAreDecodedInFullAndSizesAreAnnouncedOnChang
     EXPECT_EQ(Bytes(corner, corner + 3), (Bytes{128, 128, 128})) << "the padding of the last tile";
     d.decode(330, 250, 0, scan);
     EXPECT_EQ(d.picture->resolutions, 1);
-    const Bytes small = scanOf(repeated(greyBlock, 6));
+    const Bytes small = closedScanOf(repeated(greyBlock, 6));
     d.decode(16, 16, 0, small);
     EXPECT_EQ(d.picture->resolutions, 2);
     EXPECT_EQ(d.picture->framesComplete, 3);
@@ -208,13 +208,13 @@ TEST_F(MxpegScanDecoder, DcDifferencesFollowTheExtendRuleAndRunOverSkippedTiles)
     // Tile 0 of two: luminance DC +2047 (size 11, 11111111111) in its first block, the
     // others repeat the predictor; tile 1 is skipped; with a map only tile 0 is coded.
     const std::string firstTile = std::string("10" "11111111111" "0").append(repeated(greyBlock, 5));
-    d.decode(32, 16, 0, scanOf(firstTile), nullptr);
+    d.decode(32, 16, 0, closedScanOf(firstTile), nullptr);
     EXPECT_TRUE(d.picture->errorSet) << "tile 1 is missing from the scan";
     EXPECT_EQ(d.picture->framesComplete, 0);
 
     Decoder mapped;
     const Bytes map{0x80};
-    mapped.decode(32, 16, 0, scanOf(firstTile), &map);
+    mapped.decode(32, 16, 0, closedScanOf(firstTile), &map);
     EXPECT_FALSE(mapped.picture->errorSet);
     EXPECT_EQ(mapped.picture->tilesDone, 1);
     EXPECT_EQ(mapped.picture->pixel(0, 0)[0], 255) << "2047 / 8 well above white";
@@ -222,32 +222,32 @@ TEST_F(MxpegScanDecoder, DcDifferencesFollowTheExtendRuleAndRunOverSkippedTiles)
     EXPECT_EQ(mapped.picture->pixel(16, 0)[0], 7) << "the skipped tile keeps its pixels";
 
     const Bytes emptyMap{0x00};
-    mapped.decode(32, 16, 0, scanOf(""), &emptyMap);
+    mapped.decode(32, 16, 0, closedScanOf(""), &emptyMap);
     EXPECT_EQ(mapped.picture->framesComplete, 2) << "a frame coding no tile still completes";
     EXPECT_EQ(mapped.picture->pixel(0, 0)[0], 255);
 
     const Bytes shortMap;
-    mapped.decode(32, 16, 0, scanOf(firstTile), &shortMap);
+    mapped.decode(32, 16, 0, closedScanOf(firstTile), &shortMap);
     EXPECT_TRUE(mapped.picture->errorSet) << "a map shorter than the tiles fails the frame";
 }
 
 TEST_F(MxpegScanDecoder, ModeOneWritesATileAfterItsLowerHalf)
 {
     Decoder d;
-    d.decode(32, 16, 1, scanOf(repeated(greyBlock, 4 * 4)));
+    d.decode(32, 16, 1, closedScanOf(repeated(greyBlock, 4 * 4)));
     EXPECT_FALSE(d.picture->errorSet);
     EXPECT_EQ(d.picture->tilesDone, 2);
     EXPECT_EQ(d.picture->pixel(31, 15)[1], 128);
 
     Decoder cut;
-    cut.decode(32, 16, 1, scanOf(repeated(greyBlock, 4 * 2)));
+    cut.decode(32, 16, 1, closedScanOf(repeated(greyBlock, 4 * 2)));
     EXPECT_TRUE(cut.picture->errorSet) << "the scan ends after the upper halves";
     EXPECT_EQ(cut.picture->tilesDone, 0);
     EXPECT_EQ(cut.picture->pixel(0, 0)[0], 7);
 
     Decoder mapped;
     const Bytes map{0xC0};
-    mapped.decode(32, 16, 1, scanOf(repeated(greyBlock, 4 * 4)), &map);
+    mapped.decode(32, 16, 1, closedScanOf(repeated(greyBlock, 4 * 4)), &map);
     EXPECT_TRUE(mapped.picture->errorSet) << "no tile map in this layout";
 }
 
@@ -257,8 +257,8 @@ TEST_F(MxpegScanDecoder, BrokenScansEndTheFrame)
         const char* name;
         Bytes scan;
     } cases[] = {
-        {"invalid codeword", scanOf(std::string("111").append(repeated(greyBlock, 6)))},
-        {"full AC blocks without end-of-block until the scan runs out", scanOf(std::string("0").append(repeated("10" "1", 64)))},
+        {"invalid codeword", closedScanOf(std::string("111").append(repeated(greyBlock, 6)))},
+        {"full AC blocks without end-of-block until the scan runs out", closedScanOf(std::string("0").append(repeated("10" "1", 64)))},
         {"marker inside", Bytes{0x00, 0xFF, 0xD0, 0xFF, 0xD9}},
         {"empty", Bytes{}},
     };
@@ -279,7 +279,7 @@ TEST_F(MxpegScanDecoder, MissingTablesAndConfigurationErrors)
     bare.setTileReceiver(picture);
     mxmUndecodedMxPEGFrameDescriptor frame;
     frame.componentCount = 3;
-    const Bytes scan = scanOf("00");
+    const Bytes scan = closedScanOf("00");
     frame.scanStart = scan.data();
     frame.scanBytes = 2;
     bare.decodeFrame(frame);

@@ -2,19 +2,14 @@
 #pragma once
 
 #include "biometrics/templates/FingerRecordInternal.h"
+#include "biometrics/templates/synthetic_minutiae.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace ytest {
 
-struct FingerRecordFree {
-    void operator()(YObject* h) const { YObjectFree(h); }
-};
-
 struct TestFingerRecord {
-    std::unique_ptr<YObject, FingerRecordFree> handle;
+    FingerRecordHolder handle;
     YFingerRecord* record = nullptr;
 
     explicit TestFingerRecord(int w = 500, int h = 500, bool palm = false)
