@@ -5,6 +5,7 @@
 #include "tools/face_cascades/training/TrainingFeature.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,68 @@ bool passesAll(const CompiledCascade& cascade, const int32_t* origin)
     return true;
 }
 
+// The cascade compiled for each integral stride of the pool, found by level.
+class PoolCascades {
+public:
+    PoolCascades(const std::vector<TrainedStage>& stages, const NegativePool& pool)
+    {
+        std::map<int, size_t> indexOfStride;
+        for (const PoolLevel& level : pool.levels()) {
+            const auto [at, added] = indexOfStride.emplace(level.stride(), byStride_.size());
+            if (added) byStride_.push_back(compiled(stages, level.stride()));
+            ofLevel_.push_back(at->second);
+        }
+    }
+
+    const CompiledCascade& ofLevel(size_t level) const { return byStride_[ofLevel_[level]]; }
+
+private:
+    std::vector<CompiledCascade> byStride_;
+    std::vector<size_t> ofLevel_;
+};
+
+struct DrawnWindow {
+    PoolWindow at;
+    const int32_t* origin; // the window's top-left cell of its level's integral
+    const CompiledCascade* cascade;
+};
+
+DrawnWindow drawWindow(const NegativePool& pool, const PoolCascades& cascades, TrainingRandom& random)
+{
+    const PoolWindow at = pool.draw(random);
+    const PoolLevel& level = pool.levels()[at.level];
+    const int32_t* origin =
+        level.integral.data() + static_cast<size_t>(at.y) * static_cast<size_t>(level.stride()) + static_cast<size_t>(at.x);
+    const CompiledCascade& cascade = cascades.ofLevel(at.level);
+    if (!cascade.empty())
+        for (const CompiledFeature& feature : cascade.front().features) feature.prefetch(origin);
+    return {at, origin, &cascade};
+}
+
+// Draws count windows and visits them in the order of their draws. Each window is drawn
+// (and the cells its first stage reads are asked for) this many draws before its visit:
+// draws land anywhere in a pool of gigabytes, and waiting for each window's memory in
+// turn was most of a draw's time. The draws, and so the results, are those of drawing
+// and visiting one window after the other.
+constexpr size_t drawLookahead = 16;
+
+template <class Visit>
+void forEachDrawn(const NegativePool& pool, const PoolCascades& cascades, TrainingRandom& random, uint64_t count,
+                  Visit visit)
+{
+    std::array<DrawnWindow, drawLookahead> ahead{};
+    uint64_t drawn = 0;
+    for (; drawn < count && drawn < drawLookahead; ++drawn) ahead[drawn] = drawWindow(pool, cascades, random);
+    for (uint64_t d = 0; d < count; ++d) {
+        const DrawnWindow window = ahead[d % drawLookahead];
+        if (drawn < count) {
+            ahead[drawn % drawLookahead] = drawWindow(pool, cascades, random);
+            ++drawn;
+        }
+        visit(window);
+    }
+}
+
 int maxFeaturesOf(const TrainingOptions& options, size_t stage)
 {
     if (options.maxFeatures.empty()) return 100;
@@ -84,9 +147,7 @@ double entryFor(const std::vector<double>& list, size_t stage, double fallback)
 std::vector<Window> bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
                                        const TrainingOptions& options, uint64_t& draws)
 {
-    std::map<int, CompiledCascade> byStride;
-    for (const PoolLevel& level : pool.levels())
-        if (!byStride.count(level.stride())) byStride.emplace(level.stride(), compiled(stages, level.stride()));
+    const PoolCascades cascades(stages, pool);
     std::vector<Window> found;
     const uint64_t stageKey = stages.size();
     uint64_t block = 0;
@@ -95,13 +156,9 @@ std::vector<Window> bootstrapNegatives(const NegativePool& pool, const std::vect
         std::vector<std::vector<Window>> waves(blocksPerWave);
         parallelFor(blocksPerWave, options.threads, [&](size_t i) {
             TrainingRandom random(options.seed, bootstrapStream, (stageKey << 40) + block + i);
-            for (uint64_t d = 0; d < options.drawsPerBlock; ++d) {
-                const PoolWindow at = pool.draw(random);
-                const PoolLevel& level = pool.levels()[at.level];
-                const int32_t* origin = level.integral.data() + static_cast<size_t>(at.y) * static_cast<size_t>(level.stride()) +
-                                        static_cast<size_t>(at.x);
-                if (passesAll(byStride.at(level.stride()), origin)) waves[i].push_back(pool.windowAt(at));
-            }
+            forEachDrawn(pool, cascades, random, options.drawsPerBlock, [&](const DrawnWindow& window) {
+                if (passesAll(*window.cascade, window.origin)) waves[i].push_back(pool.windowAt(window.at));
+            });
         });
         for (std::vector<Window>& wave : waves) {
             for (Window& w : wave) {
@@ -225,24 +282,18 @@ std::string hexDouble(double v)
 CascadeProfile profileCascade(const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t draws,
                               uint64_t seed, int threads)
 {
-    std::map<int, CompiledCascade> byStride;
-    for (const PoolLevel& level : pool.levels())
-        if (!byStride.count(level.stride())) byStride.emplace(level.stride(), compiled(stages, level.stride()));
+    const PoolCascades cascades(stages, pool);
     // reached[b][s]: windows of block b that reach stage s (stage count: pass them all).
     const uint64_t blocks = std::max<uint64_t>(1, (draws + 16383) / 16384);
     std::vector<std::vector<uint64_t>> reached(blocks, std::vector<uint64_t>(stages.size() + 1, 0));
     parallelFor(blocks, threads, [&](size_t b) {
         TrainingRandom random(seed, profileStream, b);
-        for (uint64_t d = 0; d < 16384; ++d) {
-            const PoolWindow at = pool.draw(random);
-            const PoolLevel& level = pool.levels()[at.level];
-            const int32_t* origin =
-                level.integral.data() + static_cast<size_t>(at.y) * static_cast<size_t>(level.stride()) + static_cast<size_t>(at.x);
-            const CompiledCascade& cascade = byStride.at(level.stride());
+        forEachDrawn(pool, cascades, random, 16384, [&](const DrawnWindow& window) {
+            const CompiledCascade& cascade = *window.cascade;
             size_t s = 0;
             ++reached[b][0];
-            while (s < cascade.size() && cascade[s].passes(origin)) ++reached[b][++s];
-        }
+            while (s < cascade.size() && cascade[s].passes(window.origin)) ++reached[b][++s];
+        });
     });
     CascadeProfile profile;
     const double total = static_cast<double>(blocks * 16384);

@@ -31,6 +31,12 @@ public:
 
     int value(const WindowIntegral& integral) const { return value(integral.data()); }
 
+    // Asks for the cells value reads, ahead of reading them.
+    void prefetch(const int32_t* origin) const
+    {
+        for (int i = 0; i < cornerCount_; ++i) __builtin_prefetch(origin + cells_[i]);
+    }
+
 private:
     int32_t rectSum(const int32_t* origin, int first) const
     {
