@@ -47,9 +47,9 @@ endfunction()
 # namespace, so a file whose file-local names clash with a neighbour's is compiled on its
 # own (vigilux_test's SEPARATE), and a file-local helper must not take the name of a
 # support header's function that a neighbour calls: inside the anonymous namespace the
-# neighbour's call would bind to the helper. GCC's warning about a type of an anonymous namespace
-# used by another file's type is meant for headers; in a batch every test file is an
-# included one, so it is off for the suites.
+# neighbour's call would bind to the helper. GCC's warning about a type of an anonymous
+# namespace used by another file's type is meant for headers; in a batch every test file
+# is an included one, so it is off for the suites.
 function(vigilux_test_unity_build target separate_sources)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
