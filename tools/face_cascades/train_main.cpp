@@ -6,7 +6,7 @@
 //     [--threads N] [--positives N] [--negatives N] [--candidates N] [--stages N]
 //     [--draws N] [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...]
 //     [--final-hit-rate R] [--profile FOLDER] [--family upright|tilted]
-//     [--camera-like C,N,Q] [--text-pages N]
+//     [--camera-like C,N,Q] [--text-pages N] [--blotch-pages N] [--scan-from S]
 //
 // --hit-rates, --false-alarms and --sizes give the stages' targets and largest feature counts,
 // the last entry holding for every later stage. --final-hit-rate raises the last stage's
@@ -17,7 +17,10 @@
 // writes it with the rows derived from it. --camera-like adds to the face-free pool a
 // copy of every picture at contrast C with sensor noise of deviation N, compressed as JPEG
 // at quality Q (the dim, flat regions of camera frames); --text-pages adds N generated
-// pages of printed text.
+// pages of printed text and --blotch-pages N generated pages of soft blotches of low
+// contrast. From stage S on (counted from 0), --scan-from finds each stage's
+// negatives by scanning the whole pool rather than by drawing: all the windows the
+// stages so far accept, or --negatives of them chosen at random when there are more.
 //
 // The training folder holds positives/trainingfaces_24-24.vec and negatives/ (face-free
 // PNG and JPEG pictures and GIMP .pat patterns, in any depth of folders). The work folder keeps the checkpoint:
@@ -25,6 +28,7 @@
 #include "SyntheticNegatives.h"
 #include "TableWriter.h"
 #include "TrainedFamilies.h"
+#include "tools/face_cascades/training/BlotchPage.h"
 #include "tools/face_cascades/training/CascadeTrainer.h"
 #include "tools/face_cascades/training/GimpPattern.h"
 #include "tools/face_cascades/training/PositiveSamples.h"
@@ -92,7 +96,8 @@ std::vector<GrayImage> readPictures(const std::string& folder)
     return pictures;
 }
 
-// The pages of printed text that --text-pages adds to the face-free pictures.
+// The pages of printed text and of blotches that --text-pages and --blotch-pages add to
+// the face-free pictures.
 constexpr int textPageWidth = 320, textPageHeight = 400;
 
 // A share: a number above 0 and at most 1.
@@ -126,9 +131,9 @@ std::vector<std::string> commaList(const std::string& text)
     return items;
 }
 
-// The face-free pool: the pictures of folder, pages of printed text, and with cameraLike
-// ("contrast,noise,quality") a camera-like copy of each of those.
-NegativePool trainingPool(const std::string& folder, const std::string& cameraLike, long textPages)
+// The face-free pool: the pictures of folder, pages of printed text and of blotches, and
+// with cameraLike ("contrast,noise,quality") a camera-like copy of each of those.
+NegativePool trainingPool(const std::string& folder, const std::string& cameraLike, long textPages, long blotchPages)
 {
     // The options are checked before any picture is read or made.
     double contrast = 0, noise = 0, quality = 0;
@@ -144,6 +149,8 @@ NegativePool trainingPool(const std::string& folder, const std::string& cameraLi
     std::vector<GrayImage> pictures = readPictures(folder);
     for (long page = 0; page < textPages; ++page)
         pictures.push_back(printedTextPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
+    for (long page = 0; page < blotchPages; ++page)
+        pictures.push_back(blotchPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
     std::vector<GrayImage> copies;
     if (!cameraLike.empty()) {
         for (size_t i = 0; i < pictures.size(); ++i)
@@ -167,11 +174,12 @@ int train(int argc, char** argv)
     const std::string trainingDir = argv[1], outDir = argv[2], workDir = argv[3];
     std::map<std::string, long> numbers{{"--seed", 22},       {"--threads", 2},     {"--positives", 12000},
                                         {"--negatives", 6000}, {"--candidates", 600}, {"--stages", 20},
-                                        {"--draws", 200000000}, {"--text-pages", 0}};
+                                        {"--draws", 200000000}, {"--text-pages", 0},
+                                        {"--blotch-pages", 0}};
     std::map<std::string, std::string> texts{{"--hit-rates", "0.995"}, {"--false-alarms", "0.5"},
                                              {"--sizes", "2,8,16,32,64,100"}, {"--final-hit-rate", ""},
                                              {"--profile", ""}, {"--family", "upright"},
-                                             {"--camera-like", ""}};
+                                             {"--camera-like", ""}, {"--scan-from", ""}};
     for (int i = 4; i < argc; i += 2) {
         if (texts.count(argv[i])) {
             texts[argv[i]] = argv[i + 1];
@@ -179,7 +187,7 @@ int train(int argc, char** argv)
         }
         if (!numbers.count(argv[i]) || i + 1 >= argc) throw std::runtime_error(std::string("unknown option ") + argv[i]);
         numbers[argv[i]] = std::stol(argv[i + 1]);
-        const long least = std::string(argv[i]) == "--text-pages" ? 0 : 1;
+        const long least = std::string(argv[i]) == "--text-pages" || std::string(argv[i]) == "--blotch-pages" ? 0 : 1;
         if (numbers[argv[i]] < least) throw std::runtime_error(std::string(argv[i]) + " must be at least " + std::to_string(least));
     }
     const std::vector<Window> faces = readVecFile(trainingDir + "/positives/trainingfaces_24-24.vec");
@@ -187,7 +195,8 @@ int train(int argc, char** argv)
     const CascadeFamily family = cascadeFamilyNamed(texts["--family"]);
     const std::vector<Window> positives =
         positiveSamples(faces, static_cast<size_t>(numbers["--positives"]), seed, family.roll);
-    const NegativePool pool = trainingPool(trainingDir + "/negatives", texts["--camera-like"], numbers["--text-pages"]);
+    const NegativePool pool = trainingPool(trainingDir + "/negatives", texts["--camera-like"], numbers["--text-pages"],
+                                           numbers["--blotch-pages"]);
     std::cout << faces.size() << " faces into " << positives.size() << " positives; " << pool.windowCount()
               << " face-free windows in " << pool.levels().size() << " pyramid levels" << std::endl;
 
@@ -198,6 +207,11 @@ int train(int argc, char** argv)
     options.candidatesPerRound = static_cast<int>(numbers["--candidates"]);
     options.stageCount = static_cast<int>(std::min(numbers["--stages"], long{storedStageCount}));
     options.maxDrawsPerStage = static_cast<uint64_t>(numbers["--draws"]);
+    if (!texts["--scan-from"].empty()) {
+        const int first = std::stoi(texts["--scan-from"]);
+        if (first < 0) throw std::runtime_error("--scan-from takes a stage number of at least 0");
+        options.scanFromStage = static_cast<size_t>(first);
+    }
     options.hitRates.clear();
     for (const std::string& item : commaList(texts["--hit-rates"])) options.hitRates.push_back(shareOf("--hit-rates", item));
     options.falseAlarmRates.clear();
@@ -254,7 +268,8 @@ int main(int argc, char** argv)
         std::cerr << "usage: face_cascades_train <training folder> <output folder> <work folder> [--seed N] [--threads N]\n"
                      "         [--positives N] [--negatives N] [--candidates N] [--stages N] [--draws N]\n"
                      "         [--hit-rates R,R,...] [--false-alarms R,R,...] [--sizes N,N,...] [--final-hit-rate R]\n"
-                     "         [--profile FOLDER] [--family upright|tilted] [--camera-like C,N,Q] [--text-pages N]\n";
+                     "         [--profile FOLDER] [--family upright|tilted] [--camera-like C,N,Q] [--text-pages N]\n"
+                     "         [--blotch-pages N] [--scan-from S]\n";
         return 2;
     }
     try {

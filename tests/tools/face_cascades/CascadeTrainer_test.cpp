@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -100,9 +101,68 @@ protected:
 
 TEST_F(CascadeTrainerTest, SameStagesWhateverTheThreadCount)
 {
-    const std::string one = train(smallOptions(1, ""));
-    EXPECT_EQ(one, train(smallOptions(3, "")));
-    EXPECT_NE(one.find("stage"), std::string::npos);
+    for (const size_t scanFrom : {TrainingOptions::noScan, size_t{1}}) {
+        TrainingOptions single = smallOptions(1, ""), several = smallOptions(3, "");
+        single.scanFromStage = several.scanFromStage = scanFrom;
+        const std::string one = train(single);
+        EXPECT_EQ(one, train(several)) << scanFrom;
+        EXPECT_NE(one.find("stage"), std::string::npos);
+    }
+}
+
+TEST_F(CascadeTrainerTest, AScanFindsEveryAcceptedWindowOnce)
+{
+    TrainingOptions first = smallOptions(2, "");
+    first.stageCount = 2;
+    const std::vector<TrainedStage> stages = trainCascade(faces_, pool_, first, [](const std::string&) {});
+    ASSERT_EQ(stages.size(), 2u);
+
+    TrainingOptions scanning = smallOptions(2, "");
+    scanning.scanFromStage = 0;
+    scanning.negativesPerStage = pool_.windowCount();
+    scanning.maxDrawsPerStage = UINT64_MAX;
+    const Bootstrapped all = bootstrapNegatives(pool_, stages, scanning);
+    ASSERT_TRUE(all.shortfall.empty()) << all.shortfall;
+    EXPECT_EQ(all.windowsLookedAt, pool_.windowCount());
+    const std::set<Window> accepted(all.negatives.begin(), all.negatives.end());
+    EXPECT_EQ(accepted.size(), all.negatives.size());
+    EXPECT_GT(accepted.size(), 100u);
+    EXPECT_LT(accepted.size(), pool_.windowCount() / 2); // two stages reject most windows
+
+    // Drawing finds no window the scan left out.
+    TrainingOptions drawing = smallOptions(2, "");
+    drawing.negativesPerStage = 300;
+    const Bootstrapped drawn = bootstrapNegatives(pool_, stages, drawing);
+    ASSERT_EQ(drawn.negatives.size(), 300u);
+    for (const Window& w : drawn.negatives) EXPECT_TRUE(accepted.count(w));
+
+    // Fewer asked for: that many of them, each once, chosen by the seed alone.
+    scanning.negativesPerStage = 50;
+    const Bootstrapped some = bootstrapNegatives(pool_, stages, scanning);
+    const std::set<Window> chosen(some.negatives.begin(), some.negatives.end());
+    EXPECT_EQ(chosen.size(), 50u);
+    for (const Window& w : chosen) EXPECT_TRUE(accepted.count(w));
+    scanning.threads = 1;
+    EXPECT_EQ(bootstrapNegatives(pool_, stages, scanning).negatives, some.negatives);
+    scanning.seed = 6;
+    EXPECT_NE(bootstrapNegatives(pool_, stages, scanning).negatives, some.negatives);
+}
+
+TEST_F(CascadeTrainerTest, AScanGivesUpWhereDrawingWould)
+{
+    // Drawing the 100 negatives of the second stage would take more than 100 draws once
+    // the first stage rejects any window.
+    TrainingOptions o = smallOptions(2, "");
+    o.scanFromStage = 1;
+    o.maxDrawsPerStage = 100;
+    std::vector<std::string> lines;
+    const std::vector<TrainedStage> stages =
+        trainCascade(faces_, pool_, o, [&](const std::string& line) { lines.push_back(line); });
+    ASSERT_EQ(stages.size(), 1u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("stage 1: only "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("windows pass the stages so far"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("training stops"), std::string::npos) << lines.back();
 }
 
 TEST_F(CascadeTrainerTest, ResumingFromTheCheckpointGivesTheUninterruptedResult)
@@ -159,7 +219,8 @@ TEST_F(CascadeTrainerTest, PerStageTargetsHoldAndTheLastEntryHoldsOn)
     first.stopAfterStages = 1;
     train(first);
     for (auto change : {+[](TrainingOptions& t) { t.hitRates = {0.97, 0.998}; },
-                        +[](TrainingOptions& t) { t.falseAlarmRates = {0.2, 0.5}; }}) {
+                        +[](TrainingOptions& t) { t.falseAlarmRates = {0.2, 0.5}; },
+                        +[](TrainingOptions& t) { t.scanFromStage = 1; }}) {
         TrainingOptions other = first;
         change(other);
         EXPECT_THROW(train(other), std::runtime_error);

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,6 +25,7 @@ namespace {
 constexpr uint64_t candidateStream = 2;
 constexpr uint64_t bootstrapStream = 3;
 constexpr uint64_t profileStream = 4;
+constexpr uint64_t scanStream = 5;
 
 // Bootstrapping draws windows in blocks, this many blocks at a time.
 constexpr size_t blocksPerWave = 48;
@@ -144,15 +147,14 @@ double entryFor(const std::vector<double>& list, size_t stage, double fallback)
 }
 
 // Face-free windows that every stage so far accepts, in the order of their draws.
-std::vector<Window> bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
-                                       const TrainingOptions& options, uint64_t& draws)
+Bootstrapped drawnNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
+                            const TrainingOptions& options)
 {
     const PoolCascades cascades(stages, pool);
-    std::vector<Window> found;
+    Bootstrapped found;
     const uint64_t stageKey = stages.size();
     uint64_t block = 0;
-    draws = 0;
-    while (found.size() < options.negativesPerStage && draws < options.maxDrawsPerStage) {
+    while (found.negatives.size() < options.negativesPerStage && found.windowsLookedAt < options.maxDrawsPerStage) {
         std::vector<std::vector<Window>> waves(blocksPerWave);
         parallelFor(blocksPerWave, options.threads, [&](size_t i) {
             TrainingRandom random(options.seed, bootstrapStream, (stageKey << 40) + block + i);
@@ -162,14 +164,105 @@ std::vector<Window> bootstrapNegatives(const NegativePool& pool, const std::vect
         });
         for (std::vector<Window>& wave : waves) {
             for (Window& w : wave) {
-                if (found.size() < options.negativesPerStage) found.push_back(w);
+                if (found.negatives.size() < options.negativesPerStage) found.negatives.push_back(w);
             }
         }
         block += blocksPerWave;
-        draws += blocksPerWave * options.drawsPerBlock;
+        found.windowsLookedAt += blocksPerWave * options.drawsPerBlock;
     }
+    if (found.negatives.size() < options.negativesPerStage)
+        found.shortfall = "only " + std::to_string(found.negatives.size()) + " negatives in " +
+                          std::to_string(found.windowsLookedAt) + " draws";
     return found;
 }
+
+// Visits every window of one level that the cascade accepts, row by row.
+template <class Visit>
+void forEachAccepted(const PoolLevel& level, const CompiledCascade& cascade, Visit visit)
+{
+    const auto stride = static_cast<size_t>(level.stride());
+    for (int y = 0; y + windowSize <= level.height; ++y) {
+        const int32_t* row = level.integral.data() + static_cast<size_t>(y) * stride;
+        for (int x = 0; x + windowSize <= level.width; ++x)
+            if (passesAll(cascade, row + x)) visit(x, y);
+    }
+}
+
+// count distinct numbers of [0, range), ascending, chosen by random (Floyd's sampling:
+// memory for the chosen ones only, however large the range).
+std::vector<uint64_t> distinctRanks(uint64_t range, size_t count, TrainingRandom& random)
+{
+    std::set<uint64_t> chosen;
+    for (uint64_t j = range - count; j < range; ++j) {
+        const uint64_t pick = random.next() % (j + 1);
+        chosen.insert(chosen.count(pick) ? j : pick);
+    }
+    return {chosen.begin(), chosen.end()};
+}
+
+// Face-free windows that every stage so far accepts, from a scan of the whole pool: all
+// of them when there are at most the stage's count, else that many chosen at random;
+// either way in the order of the scan. The first scan only counts the accepted windows
+// of each level (early stages accept billions), the second collects the chosen ones.
+Bootstrapped scannedNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
+                              const TrainingOptions& options)
+{
+    const PoolCascades cascades(stages, pool);
+    const std::vector<PoolLevel>& levels = pool.levels();
+    std::vector<uint64_t> acceptedOf(levels.size(), 0);
+    parallelFor(levels.size(), options.threads, [&](size_t l) {
+        forEachAccepted(levels[l], cascades.ofLevel(l), [&](int, int) { ++acceptedOf[l]; });
+    });
+    const uint64_t accepted = std::accumulate(acceptedOf.begin(), acceptedOf.end(), uint64_t{0});
+
+    Bootstrapped found;
+    found.windowsLookedAt = pool.windowCount();
+    found.scanned = std::to_string(accepted) + " of the pool's " + std::to_string(pool.windowCount()) +
+                    " windows pass the stages so far";
+    // Drawing would need count x windows / accepted draws to find the stage's count.
+    const double drawsToFind = static_cast<double>(options.negativesPerStage) *
+                               static_cast<double>(pool.windowCount()) / static_cast<double>(accepted);
+    if (accepted == 0 || drawsToFind > static_cast<double>(options.maxDrawsPerStage)) {
+        found.shortfall = "only " + found.scanned;
+        return found;
+    }
+    std::vector<uint64_t> chosen; // ranks among the accepted windows, in scan order
+    if (accepted > options.negativesPerStage) {
+        TrainingRandom random(options.seed, scanStream, stages.size());
+        chosen = distinctRanks(accepted, options.negativesPerStage, random);
+    } else {
+        chosen.resize(accepted);
+        std::iota(chosen.begin(), chosen.end(), uint64_t{0});
+    }
+    std::vector<std::vector<Window>> byLevel(levels.size());
+    std::vector<uint64_t> firstRank(levels.size(), 0);
+    std::partial_sum(acceptedOf.begin(), acceptedOf.end() - 1, firstRank.begin() + 1);
+    parallelFor(levels.size(), options.threads, [&](size_t l) {
+        auto next = std::lower_bound(chosen.begin(), chosen.end(), firstRank[l]);
+        uint64_t rank = firstRank[l];
+        if (next == chosen.end() || *next >= rank + acceptedOf[l]) return;
+        forEachAccepted(levels[l], cascades.ofLevel(l), [&](int x, int y) {
+            if (next != chosen.end() && *next == rank) {
+                byLevel[l].push_back(pool.windowAt({l, x, y}));
+                ++next;
+            }
+            ++rank;
+        });
+    });
+    for (std::vector<Window>& level : byLevel) found.negatives.insert(found.negatives.end(), level.begin(), level.end());
+    return found;
+}
+
+} // namespace
+
+Bootstrapped bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
+                                const TrainingOptions& options)
+{
+    if (stages.size() >= options.scanFromStage) return scannedNegatives(pool, stages, options);
+    return drawnNegatives(pool, stages, options);
+}
+
+namespace {
 
 struct StageSamples {
     std::vector<WindowIntegral> integrals; // positives first
@@ -267,6 +360,7 @@ std::string fingerprintOf(const std::vector<Window>& positives, const NegativePo
     out << " candidates " << o.candidatesPerRound
         << " draws " << o.maxDrawsPerStage << " block " << o.drawsPerBlock << " features";
     for (int m : o.maxFeatures) out << " " << m;
+    if (o.scanFromStage != TrainingOptions::noScan) out << " scan-from " << o.scanFromStage;
     return out.str();
 }
 
@@ -446,16 +540,15 @@ std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, con
         for (const WindowIntegral& integral : positiveIntegrals)
             if (passesAll(cascade, integral.data())) samples.integrals.push_back(integral);
         samples.positives = samples.integrals.size();
-        uint64_t draws = 0;
-        const std::vector<Window> found = bootstrapNegatives(negatives, stages, options, draws);
-        if (found.size() < options.negativesPerStage) {
-            log("stage " + std::to_string(stages.size()) + ": only " + std::to_string(found.size()) + " negatives in " +
-                std::to_string(draws) + " draws; training stops");
+        const Bootstrapped found = bootstrapNegatives(negatives, stages, options);
+        if (!found.scanned.empty() && found.shortfall.empty()) log("stage " + std::to_string(stages.size()) + ": " + found.scanned);
+        if (!found.shortfall.empty()) {
+            log("stage " + std::to_string(stages.size()) + ": " + found.shortfall + "; training stops");
             break;
         }
-        for (const Window& w : found) samples.integrals.push_back(integralOf(w));
+        for (const Window& w : found.negatives) samples.integrals.push_back(integralOf(w));
         TrainedStage stage = trainStage(samples, options, stages.size(), log);
-        stage.negativeDraws = draws;
+        stage.negativeDraws = found.windowsLookedAt;
         stages.push_back(std::move(stage));
         ++trainedNow;
         if (!options.checkpointPath.empty()) writeCheckpoint(options.checkpointPath, fingerprint, stages);

@@ -33,7 +33,7 @@ struct TrainedStage {
     double threshold = 0;
     double hitRate = 0;        // on the stage's positives
     double falseAlarmRate = 0; // on the stage's negatives
-    uint64_t negativeDraws = 0; // windows drawn to bootstrap the stage's negatives
+    uint64_t negativeDraws = 0; // windows drawn (or scanned) to bootstrap the stage's negatives
 };
 
 struct TrainingOptions {
@@ -51,6 +51,16 @@ struct TrainingOptions {
     int candidatesPerRound = 500;
     // Bootstrapping gives up (and training stops) after this many draws for one stage.
     uint64_t maxDrawsPerStage = 200000000;
+    // From this stage on, a stage's negatives come from one scan of every window of the
+    // pool instead of from draws: all the windows the stages so far accept when there are
+    // at most negativesPerStage of them, else that many of them chosen at random, no
+    // window twice. Late stages accept a few windows in a million, which drawing finds at
+    // the cost of a random access into the pool for every draw (and finds again and
+    // again once they are few); a scan reads the pool in order. A scanned stage gives up,
+    // as drawing does, when finding its count by drawing would take more than
+    // maxDrawsPerStage draws. noScan: every stage draws.
+    static constexpr size_t noScan = SIZE_MAX;
+    size_t scanFromStage = noScan;
     // Windows per block of draws (each block one random stream; 48 blocks at a time).
     uint64_t drawsPerBlock = 16384;
     std::string checkpointPath; // empty: no checkpoint
@@ -62,6 +72,17 @@ struct TrainingOptions {
 // seed and sample counts) and returns the stages. Progress lines go to log.
 std::vector<TrainedStage> trainCascade(const std::vector<Window>& positives, const NegativePool& negatives,
                                        const TrainingOptions& options, const std::function<void(const std::string&)>& log);
+
+// A stage's bootstrapped negatives: face-free windows that every stage so far accepts,
+// drawn or scanned as options ask, or why there are not enough of them.
+struct Bootstrapped {
+    std::vector<Window> negatives;
+    uint64_t windowsLookedAt = 0; // draws, or the pool's windows for a scan
+    std::string scanned;          // for a scan: how many windows passed
+    std::string shortfall;        // empty when the stage can be trained
+};
+Bootstrapped bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
+                                const TrainingOptions& options);
 
 // How far face-free windows get through the cascade: reach[s] is the share of windows
 // that pass stages 0 to s - 1 (reach[0] is 1), and featuresPerWindow the mean count of

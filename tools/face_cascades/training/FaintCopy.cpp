@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace facecascades {
 
@@ -12,13 +11,6 @@ namespace {
 
 // The key of the faint copies' noise streams, apart from every stream of the trainer.
 constexpr uint64_t faintNoiseStream = 0x63616d657261ULL;
-
-// One standard normal deviate (Box-Muller).
-double normalDeviate(TrainingRandom& random)
-{
-    const double u = 1.0 - random.uniform(), v = random.uniform();
-    return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
-}
 
 } // namespace
 
@@ -30,7 +22,7 @@ GrayImage faintNoisyCopy(const GrayImage& picture, double contrast, double noise
     TrainingRandom random(faintNoiseStream, key);
     GrayImage copy = picture;
     for (uint8_t& p : copy.pixels) {
-        const double value = mean + contrast * (p - mean) + noise * normalDeviate(random);
+        const double value = mean + contrast * (p - mean) + noise * random.normal();
         p = static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
     }
     return copy;

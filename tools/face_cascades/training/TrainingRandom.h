@@ -4,7 +4,9 @@
 // from the order in which threads ran.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace facecascades {
 
@@ -27,6 +29,12 @@ public:
     double uniform(double low, double high) { return low + (high - low) * uniform(); }
     // Uniform in [0, n), n > 0.
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+    // One standard normal deviate (Box-Muller).
+    double normal()
+    {
+        const double u = 1.0 - uniform(), v = uniform();
+        return std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
+    }
 
 private:
     static uint64_t mix(uint64_t z)
