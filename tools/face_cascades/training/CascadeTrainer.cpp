@@ -188,8 +188,8 @@ void forEachAccepted(const PoolLevel& level, const CompiledCascade& cascade, Vis
     }
 }
 
-// count distinct numbers of [0, range), ascending, chosen by random (Floyd's sampling:
-// memory for the chosen ones only, however large the range).
+// That many distinct numbers of [0, range), chosen at random, ascending (Floyd's
+// sampling: memory for the chosen ones only, however large the range).
 std::vector<uint64_t> distinctRanks(uint64_t range, size_t count, TrainingRandom& random)
 {
     std::set<uint64_t> chosen;
