@@ -96,9 +96,9 @@ std::vector<GrayImage> readPictures(const std::string& folder)
     return pictures;
 }
 
-// The pages of printed text and of blotches that --text-pages and --blotch-pages add to
-// the face-free pictures.
-constexpr int textPageWidth = 320, textPageHeight = 400;
+// The size of the pages of printed text and of blotches that --text-pages and
+// --blotch-pages add to the face-free pictures.
+constexpr int madePageWidth = 320, madePageHeight = 400;
 
 // A share: a number above 0 and at most 1.
 double shareOf(const std::string& option, const std::string& text)
@@ -148,9 +148,9 @@ NegativePool trainingPool(const std::string& folder, const std::string& cameraLi
     }
     std::vector<GrayImage> pictures = readPictures(folder);
     for (long page = 0; page < textPages; ++page)
-        pictures.push_back(printedTextPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
+        pictures.push_back(printedTextPage(madePageWidth, madePageHeight, static_cast<uint64_t>(page)));
     for (long page = 0; page < blotchPages; ++page)
-        pictures.push_back(blotchPage(textPageWidth, textPageHeight, static_cast<uint64_t>(page)));
+        pictures.push_back(blotchPage(madePageWidth, madePageHeight, static_cast<uint64_t>(page)));
     std::vector<GrayImage> copies;
     if (!cameraLike.empty()) {
         for (size_t i = 0; i < pictures.size(); ++i)
@@ -190,6 +190,13 @@ int train(int argc, char** argv)
         const long least = std::string(argv[i]) == "--text-pages" || std::string(argv[i]) == "--blotch-pages" ? 0 : 1;
         if (numbers[argv[i]] < least) throw std::runtime_error(std::string(argv[i]) + " must be at least " + std::to_string(least));
     }
+    // Checked before the inputs are read: building the pool takes a minute.
+    size_t scanFrom = TrainingOptions::noScan;
+    if (!texts["--scan-from"].empty()) {
+        const double first = wholeNumber(texts["--scan-from"], true);
+        if (!(first >= 0)) throw std::runtime_error("--scan-from takes a stage number of at least 0");
+        scanFrom = static_cast<size_t>(first);
+    }
     const std::vector<Window> faces = readVecFile(trainingDir + "/positives/trainingfaces_24-24.vec");
     const auto seed = static_cast<uint64_t>(numbers["--seed"]);
     const CascadeFamily family = cascadeFamilyNamed(texts["--family"]);
@@ -207,11 +214,7 @@ int train(int argc, char** argv)
     options.candidatesPerRound = static_cast<int>(numbers["--candidates"]);
     options.stageCount = static_cast<int>(std::min(numbers["--stages"], long{storedStageCount}));
     options.maxDrawsPerStage = static_cast<uint64_t>(numbers["--draws"]);
-    if (!texts["--scan-from"].empty()) {
-        const int first = std::stoi(texts["--scan-from"]);
-        if (first < 0) throw std::runtime_error("--scan-from takes a stage number of at least 0");
-        options.scanFromStage = static_cast<size_t>(first);
-    }
+    options.scanFromStage = scanFrom;
     options.hitRates.clear();
     for (const std::string& item : commaList(texts["--hit-rates"])) options.hitRates.push_back(shareOf("--hit-rates", item));
     options.falseAlarmRates.clear();
