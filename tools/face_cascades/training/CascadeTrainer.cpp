@@ -253,17 +253,6 @@ Bootstrapped scannedNegatives(const NegativePool& pool, const std::vector<Traine
     return found;
 }
 
-} // namespace
-
-Bootstrapped bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
-                                const TrainingOptions& options)
-{
-    if (stages.size() >= options.scanFromStage) return scannedNegatives(pool, stages, options);
-    return drawnNegatives(pool, stages, options);
-}
-
-namespace {
-
 struct StageSamples {
     std::vector<WindowIntegral> integrals; // positives first
     size_t positives = 0;
@@ -372,6 +361,13 @@ std::string hexDouble(double v)
 }
 
 } // namespace
+
+Bootstrapped bootstrapNegatives(const NegativePool& pool, const std::vector<TrainedStage>& stages,
+                                const TrainingOptions& options)
+{
+    if (stages.size() >= options.scanFromStage) return scannedNegatives(pool, stages, options);
+    return drawnNegatives(pool, stages, options);
+}
 
 CascadeProfile profileCascade(const std::vector<TrainedStage>& stages, const NegativePool& pool, uint64_t draws,
                               uint64_t seed, int threads)
